@@ -1,0 +1,24 @@
+// The application's standard error report: one place that shows a failure's text and lets the
+// program go on. Every window handler runs through Guarded.
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+// Shows the message in a message box (or hands it to the handler installed for tests).
+void ShowErrorReport(const QString& message);
+
+// Replaces the message box, e.g. by a recorder in tests; an empty function restores the box.
+void SetErrorReportHandler(std::function<void(const QString&)> handler);
+
+// Runs a handler; an exception ends it and goes to the standard error report.
+template <typename Handler> void Guarded(Handler&& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ShowErrorReport(QString::fromUtf8(e.what()));
+    }
+}

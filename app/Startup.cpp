@@ -1,0 +1,85 @@
+// Start-up: page store, password gate, windows.
+#include "Startup.h"
+
+#include "About.h"
+#include "ErrorReport.h"
+#include "PASSWORD.h"
+#include "Unit1.h"
+#include "Unit4.h"
+#include "import/OKCANCL2.h"
+#include "reader/Unit3.h"
+
+#include <QLineEdit>
+
+TWindows::TWindows(const QString& currentPassword)
+{
+    FForm1 = std::make_unique<TForm1>();
+    Form1 = FForm1.get();
+    Form1->currentPassword = currentPassword;
+    FForm3 = std::make_unique<TForm3>();
+    Form3 = FForm3.get();
+    FAboutBox = std::make_unique<TAboutBox>();
+    AboutBox = FAboutBox.get();
+    FOKRightDlg = std::make_unique<TOKRightDlg>();
+    OKRightDlg = FOKRightDlg.get();
+}
+
+TWindows::~TWindows()
+{
+    OKRightDlg = nullptr;
+    FOKRightDlg.reset();
+    AboutBox = nullptr;
+    FAboutBox.reset();
+    Form3 = nullptr;
+    FForm3.reset();
+    Form1 = nullptr;
+    FForm1.reset();
+}
+
+bool AskPassword(TPasswordDlg& dialog, const QString& stored)
+{
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        if (dialog.Password->text() == stored)
+            return true;
+    }
+}
+
+namespace {
+
+// Opens the page store; an error is reported and leaves no store.
+bool OpenPageStore()
+{
+    try {
+        DataModule4 = std::make_unique<TDataModule4>();
+        return true;
+    } catch (const std::exception& e) {
+        DataModule4.reset();
+        ShowErrorReport(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<TWindows> StartUp()
+{
+    // Without its database Kivaro can neither list nor store anything: after the report the
+    // program ends instead of opening a main window that fails on every action.
+    if (!OpenPageStore())
+        return nullptr;
+    auto passwordDlg = std::make_unique<TPasswordDlg>();
+    const QString stored = DataModule4->ReadPassword();
+    if (stored.isEmpty())
+        return std::make_unique<TWindows>(stored);
+
+    if (!AskPassword(*passwordDlg, stored))
+        return nullptr;
+    auto windows = std::make_unique<TWindows>(stored);
+    passwordDlg.reset();
+    DataModule4.reset();
+    if (!OpenPageStore())
+        return nullptr;
+    return windows;
+}

@@ -1,0 +1,506 @@
+// The main window: layout, creation and destruction, page switching, help page and Quit.
+#include "Unit1.h"
+
+#include "ErrorReport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "CursorFile.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+const QColor kSkyBlue(166, 202, 240);
+const QString kImageHint = QStringLiteral("右クリック::Help");
+
+QFont segoeUi(int pixelSize)
+{
+    QFont font(QStringLiteral("Segoe UI"));
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+// Connects a signal to a handler that runs through the standard error report.
+template <typename Sender, typename Signal, typename Handler>
+void on(Sender* sender, Signal signal, QObject* context, Handler handler)
+{
+    QObject::connect(sender, signal, context, [handler] { Guarded(handler); });
+}
+
+QWidget* fixedSeparator(int width, QWidget* parent)
+{
+    auto* separator = new QWidget(parent);
+    separator->setFixedWidth(width);
+    return separator;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("Kivaro"));
+    move(381, 305);
+    resize(873, 588);
+    setFont(segoeUi(12));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, kSkyBlue);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    CreateActions();
+    CreateMenus();
+    CreatePages();
+    CreateBottomBars();
+    Guarded([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() { FormDestroy(); }
+
+void TForm1::CreateActions()
+{
+    const auto action = [this](const QString& caption, bool checkable, bool enabled) {
+        auto* created = new QAction(caption, this);
+        created->setCheckable(checkable);
+        created->setEnabled(enabled);
+        return created;
+    };
+    Open = action(QStringLiteral("&Open"), false, true);
+    Action3 = action(QStringLiteral("&Quit"), true, true);
+    Back = action(QStringLiteral("&Back"), false, true);
+    doubleScreen = action(QStringLiteral("&Double"), true, false);
+    ReversePage = action(QStringLiteral("&Reverse"), true, false);
+    Delete = action(QStringLiteral("削除(&D)"), false, true);
+    Action1 = action(QStringLiteral("Password"), false, true);
+    Action2 = action(QStringLiteral("Return"), true, true);
+    version = action(QStringLiteral("version"), false, true);
+
+    on(Open, &QAction::triggered, this, [this] { OpenExecute(); });
+    on(Action3, &QAction::triggered, this, [this] { Action3Execute(); });
+    on(Back, &QAction::triggered, this, [this] { BackExecute(); });
+    on(doubleScreen, &QAction::triggered, this, [this] { doubleScreenExecute(); });
+    on(ReversePage, &QAction::triggered, this, [this] { ReversePageExecute(); });
+    on(Delete, &QAction::triggered, this, [this] { DeleteExecute(); });
+    on(Action1, &QAction::triggered, this, [this] { Action1Execute(); });
+    on(Action2, &QAction::triggered, this, [this] { Action2Execute(); });
+    on(version, &QAction::triggered, this, [this] { versionExecute(); });
+}
+
+void TForm1::CreateMenus()
+{
+    ActionMainMenuBar1 = new QMenuBar(this);
+    ActionMainMenuBar1->setFixedHeight(25);
+    ActionMainMenuBar1->setFont(segoeUi(12));
+    ActionMainMenuBar1->setStyleSheet(QStringLiteral(
+        "QMenuBar { color: black; spacing: 0px; }"
+        "QMenuBar::item:selected, QMenuBar::item:pressed { background: white; color: black; }"
+        "QMenu { color: black; }"
+        "QMenu::item:selected { background: white; color: black; }"
+        "QMenu::item:disabled { color: rgb(159, 159, 159); }"));
+    setMenuBar(ActionMainMenuBar1);
+
+    QMenu* files = ActionMainMenuBar1->addMenu(QStringLiteral("&Files"));
+    files->addAction(Open);
+    files->addSeparator();
+    files->addAction(Action3);
+
+    QMenu* edit = ActionMainMenuBar1->addMenu(QStringLiteral("&Edit"));
+    // The menu item reads "D&ouble" while the action's own caption is "&Double".
+    auto* doubleItem = edit->addAction(QStringLiteral("D&ouble"));
+    doubleItem->setCheckable(true);
+    doubleItem->setEnabled(doubleScreen->isEnabled());
+    connect(doubleScreen, &QAction::changed, doubleItem, [this, doubleItem] {
+        doubleItem->setEnabled(doubleScreen->isEnabled());
+        doubleItem->setChecked(doubleScreen->isChecked());
+    });
+    connect(doubleItem, &QAction::triggered, doubleScreen, &QAction::trigger);
+    edit->insertAction(doubleItem, Back);
+    edit->addAction(ReversePage);
+
+    QMenu* setting = ActionMainMenuBar1->addMenu(QStringLiteral("&Setting"));
+    auto* passwordItem = setting->addAction(QStringLiteral("&Password"));
+    connect(passwordItem, &QAction::triggered, Action1, &QAction::trigger);
+    auto* returnItem = setting->addAction(QStringLiteral("&Return"));
+    returnItem->setCheckable(true);
+    connect(Action2, &QAction::changed, returnItem,
+            [this, returnItem] { returnItem->setChecked(Action2->isChecked()); });
+    connect(returnItem, &QAction::triggered, Action2, &QAction::trigger);
+
+    QMenu* help = ActionMainMenuBar1->addMenu(QStringLiteral("&Help"));
+    auto* versionItem = help->addAction(QStringLiteral("&version"));
+    connect(versionItem, &QAction::triggered, version, &QAction::trigger);
+}
+
+void TForm1::CreatePages()
+{
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    column->addLayout(row, 1);
+
+    PageControl1 = new QTabWidget(central);
+    PageControl1->setTabPosition(QTabWidget::East);
+    PageControl1->setUsesScrollButtons(false);
+    PageControl1->tabBar()->setFocusPolicy(Qt::NoFocus);
+    PageControl1->tabBar()->installEventFilter(this);
+    PageControl1->installEventFilter(this);
+    TabSheet1 = new QWidget;
+    TabSheet2 = new QWidget;
+    TabSheet3 = new QWidget;
+    TabSheet4 = new QWidget;
+    TabSheet5 = new QWidget;
+    int number = 1;
+    for (QWidget* sheet : {TabSheet1, TabSheet2, TabSheet3, TabSheet4, TabSheet5})
+        PageControl1->addTab(sheet, QStringLiteral("TabSheet%1").arg(number++));
+    PageControl1->setCurrentIndex(pgLibrary);
+    row->addWidget(PageControl1, 1);
+
+    CreateLibraryPage();
+    CreateReaderPages();
+    CreateHelpPage();
+    CreateSettingsPage();
+    CreateProgressPanel();
+    row->addWidget(Panel1);
+    setCentralWidget(central);
+}
+
+void TForm1::CreateLibraryPage()
+{
+    auto* layout = new QHBoxLayout(TabSheet1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    ListBox1 = new TListBox(TabSheet1);
+    ListBox1->setFixedWidth(280);
+    ListBox1->setFont(segoeUi(20));
+    ListBox1->setStyleSheet(QStringLiteral("QListWidget::item { height: 28px; }"));
+    ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    ListBox1->OnDragOver = [this](const QPoint& pos) { return ListBox1DragOver(pos); };
+    ListBox1->OnDragDrop = [this](const QPoint& pos) {
+        Guarded([&] { ListBox1DragDrop(pos); });
+    };
+    ListBox1->OnKeyDown = [this](QKeyEvent* event) {
+        bool handled = false;
+        Guarded([&] { handled = ListBox1KeyDown(event); });
+        return handled;
+    };
+    ListBox1->OnDblClick = [this] { Guarded([this] { ListBox1DblClick(); }); };
+    on(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { ListBox1Click(); });
+    layout->addWidget(ListBox1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->addAction(Delete);
+    D1 = Delete;
+    connect(ListBox1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu1->exec(ListBox1->viewport()->mapToGlobal(pos)); });
+
+    PaintBox1 = new TPaintBox(TabSheet1);
+    PaintBox1->OnPaint = [this] { Guarded([this] { PaintBox1Paint(); }); };
+    layout->addWidget(PaintBox1, 1);
+}
+
+void TForm1::CreateReaderPages()
+{
+    auto* singleLayout = new QVBoxLayout(TabSheet2);
+    singleLayout->setContentsMargins(0, 0, 0, 0);
+    Image1 = new TImage(TImage::TFit::Proportional, TabSheet2);
+    Image1->setToolTip(kImageHint);
+    singleLayout->addWidget(Image1);
+    Image1->OnMouseDown = [this](QMouseEvent* e) { Guarded([&] { Image1MoueDown(e); }); };
+    Image1->OnMouseMove = [this](QMouseEvent* e) { Guarded([&] { Image1MouseMove(e); }); };
+    Image1->OnMouseUp = [this](QMouseEvent* e) { Guarded([&] { Image1MouseUp(e); }); };
+    Image1->OnDblClick = [this](QMouseEvent* e) { Guarded([&] { Image1DblClick(e); }); };
+
+    // The spread page places its two pictures itself.
+    TabSheet3->setMouseTracking(true);
+    TabSheet3->installEventFilter(this);
+    Image2 = new TImage(TImage::TFit::Stretch, TabSheet3);
+    Image3 = new TImage(TImage::TFit::Stretch, TabSheet3);
+    for (TImage* image : {Image2, Image3}) {
+        image->OnMouseDown = [this, image](QMouseEvent* e) {
+            Guarded([&] { Image2MouseDown(image, e); });
+        };
+        image->OnMouseMove = [this, image](QMouseEvent* e) {
+            Guarded([&] { Image2MouseMove(image, e); });
+        };
+        image->OnMouseUp = [this](QMouseEvent* e) { Guarded([&] { Image1MouseUp(e); }); };
+        image->OnDblClick = [this](QMouseEvent* e) { Guarded([&] { Image1DblClick(e); }); };
+    }
+}
+
+void TForm1::CreateHelpPage()
+{
+    auto* layout = new QVBoxLayout(TabSheet4);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Memo1 = new QPlainTextEdit(TabSheet4);
+    Memo1->setReadOnly(true);
+    Memo1->setFont(segoeUi(27));
+    Memo1->setPlainText(QStringLiteral("ESC　もどる\n←・→　いどう"));
+    Memo1->setContextMenuPolicy(Qt::NoContextMenu);
+    Memo1->viewport()->installEventFilter(this);
+    layout->addWidget(Memo1);
+}
+
+void TForm1::CreateSettingsPage()
+{
+    const auto place = [](QWidget* widget, int left, int top, int width = -1, int height = -1) {
+        widget->move(left, top);
+        if (width > 0)
+            widget->resize(width, height);
+        else
+            widget->adjustSize();
+    };
+    Label1 = new QLabel(QStringLiteral("old password"), TabSheet5);
+    place(Label1, 104, 80);
+    Edit1 = new QLineEdit(TabSheet5);
+    Edit1->setEchoMode(QLineEdit::Password);
+    place(Edit1, 223, 77, 121, 23);
+    Label2 = new QLabel(QStringLiteral("new password"), TabSheet5);
+    place(Label2, 104, 144);
+    Edit2 = new QLineEdit(TabSheet5);
+    Edit2->setEchoMode(QLineEdit::Password);
+    place(Edit2, 223, 136, 121, 23);
+    Button1 = new QPushButton(QStringLiteral("変更"), TabSheet5);
+    place(Button1, 246, 235, 75, 25);
+    Button2 = new QPushButton(QStringLiteral("&Back"), TabSheet5);
+    place(Button2, 400, 235, 75, 25);
+    CheckBox1 = new QCheckBox(QStringLiteral("StayOnTop"), TabSheet5);
+    place(CheckBox1, 544, 80, 97, 17);
+    Label3 = new QLabel(QStringLiteral("ページめくり"), TabSheet5);
+    place(Label3, 560, 123);
+    Edit3 = new QLineEdit(QStringLiteral("0"), TabSheet5);
+    Edit3->setEnabled(false);
+    place(Edit3, 640, 120, 41, 23);
+    UpDown1 = new TUpDown(Edit3, TabSheet5);
+    place(UpDown1, 681, 120, 16, 23);
+
+    setTabOrder(Edit1, Edit2);
+    setTabOrder(Edit2, Button1);
+    setTabOrder(Button1, Button2);
+    setTabOrder(Button2, CheckBox1);
+    setTabOrder(CheckBox1, Edit3);
+
+    on(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, Back, &QAction::trigger);
+    on(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
+    UpDown1->OnClick = [this] { Guarded([this] { UpDown1Click(); }); };
+    TabSheet5->installEventFilter(this);
+    for (QWidget* control : TabSheet5->findChildren<QWidget*>())
+        control->installEventFilter(this);
+}
+
+void TForm1::CreateProgressPanel()
+{
+    Panel1 = new QWidget;
+    Panel1->setFixedWidth(34);
+    auto* layout = new QHBoxLayout(Panel1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    ProgressBar1 = new QProgressBar(Panel1);
+    ProgressBar2 = new QProgressBar(Panel1);
+    for (QProgressBar* bar : {ProgressBar1, ProgressBar2}) {
+        bar->setOrientation(Qt::Vertical);
+        bar->setFixedWidth(17);
+        bar->setTextVisible(false);
+        layout->addWidget(bar);
+    }
+    ProgressBar1->setRange(0, 100);
+    Panel1->hide();
+}
+
+void TForm1::CreateBottomBars()
+{
+    auto* column = qobject_cast<QVBoxLayout*>(centralWidget()->layout());
+
+    Panel2 = new QWidget(centralWidget());
+    Panel2->setFixedHeight(41);
+    auto* sliderLayout = new QHBoxLayout(Panel2);
+    sliderLayout->setContentsMargins(0, 0, 0, 0);
+    TrackBar1 = new QSlider(Qt::Horizontal, Panel2);
+    TrackBar1->setRange(0, 0);
+    TrackBar1->setSingleStep(1);
+    TrackBar1->setPageStep(1);
+    TrackBar1->setTickPosition(QSlider::TicksBelow);
+    TrackBar1->installEventFilter(this);
+    sliderLayout->addWidget(TrackBar1);
+    on(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
+    Panel2->hide();
+    column->addWidget(Panel2);
+
+    ToolBar2 = new QToolBar(centralWidget());
+    ToolBar2->setFixedHeight(29);
+    ToolBar2->setMovable(false);
+    ToolBar2->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar2->addWidget(fixedSeparator(313, ToolBar2));
+    ToolButton5 = new QToolButton(ToolBar2);
+    ToolBar2->addWidget(ToolButton5);
+    ToolBar2->addWidget(fixedSeparator(41, ToolBar2));
+    ToolButton7 = new QToolButton(ToolBar2);
+    ToolBar2->addWidget(ToolButton7);
+    column->addWidget(ToolBar2);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setFixedHeight(19);
+    StatusBar1->setSizeGripEnabled(false);
+    const std::array<int, 4> widths{50, 50, 80, 50};
+    const std::array<QString, 4> texts{QStringLiteral("総ページ"), QString(),
+                                       QStringLiteral("現在ページ"), QString()};
+    for (size_t i = 0; i < StatusPanels.size(); ++i) {
+        StatusPanels[i] = new QLabel(texts[i], StatusBar1);
+        StatusPanels[i]->setFixedWidth(widths[i]);
+        StatusBar1->addWidget(StatusPanels[i]);
+    }
+    setStatusBar(StatusBar1);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    on(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+}
+
+void TForm1::LoadCursors()
+{
+    TImage::SetZoneCursors(LoadCursorFile(QStringLiteral("left.cur")),
+                           LoadCursorFile(QStringLiteral("right.cur")));
+}
+
+void TForm1::FormCreate()
+{
+    LoadCursors();
+    fillTitleList();
+    TabSheet3->setToolTip(Image1->toolTip());
+    TabSheet3Resize(TabSheet3);
+    pageList.clear();
+    hyousi = true;
+    RemoveScratchFolder();
+}
+
+void TForm1::RemoveScratchFolder()
+{
+    QDir scratch(QCoreApplication::applicationDirPath() + QStringLiteral("/tmp"));
+    if (scratch.exists())
+        scratch.removeRecursively();
+}
+
+void TForm1::FormDestroy()
+{
+    pageList.clear();
+    ListBox1->clear();
+}
+
+void TForm1::Action3Execute() { close(); }
+
+int TForm1::ActivePage() const { return PageControl1->currentIndex(); }
+
+void TForm1::SetActivePage(int index) { PageControl1->setCurrentIndex(index); }
+
+void TForm1::ReturnFromHelp() { SetActivePage(double_ == pgSingle ? pgSinglePage : pgSpread); }
+
+void TForm1::PageControl1MouseEnter()
+{
+    if (ActivePage() == pgHelp)
+        ReturnFromHelp();
+}
+
+void TForm1::Memo1MouseUp(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton)
+        ReturnFromHelp();
+}
+
+QString TForm1::StatusText(int panel) const { return StatusPanels.at(size_t(panel))->text(); }
+
+void TForm1::SetStatusText(int panel, const QString& text)
+{
+    StatusPanels.at(size_t(panel))->setText(text);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    // Only the program switches pages: every user action on the tabs is refused.
+    if (watched == PageControl1->tabBar()) {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (watched == PageControl1) {
+        if (type == QEvent::Enter)
+            Guarded([this] { PageControl1MouseEnter(); });
+        if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier)
+            return true; // Ctrl+Tab and Ctrl+PageUp/Down would switch pages
+        return false;
+    }
+    if (watched == Memo1->viewport() && type == QEvent::MouseButtonRelease) {
+        Guarded([&] { Memo1MouseUp(static_cast<QMouseEvent*>(event)); });
+        return false;
+    }
+    if (watched == TabSheet3) {
+        if (type == QEvent::Resize)
+            Guarded([this] { TabSheet3Resize(TabSheet3); });
+        else if (type == QEvent::MouseMove)
+            Guarded([&] { TabSheet3MouseMove(TabSheet3, static_cast<QMouseEvent*>(event)->pos()); });
+        else if (type == QEvent::MouseButtonPress)
+            Guarded([&] { Image2MouseDown(TabSheet3, static_cast<QMouseEvent*>(event)); });
+        else if (type == QEvent::MouseButtonRelease)
+            Guarded([&] { Image1MouseUp(static_cast<QMouseEvent*>(event)); });
+        return false;
+    }
+    if (watched == TrackBar1 && type == QEvent::KeyPress) {
+        bool handled = false;
+        Guarded([&] { handled = FormKeyDown(static_cast<QKeyEvent*>(event)); });
+        return handled;
+    }
+    if (type == QEvent::KeyPress && ActivePage() == pgSettings) {
+        // Enter on the settings page changes the password; Esc goes back.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Guarded([this] { Button1Click(); });
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            Back->trigger();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event)
+{
+    bool handled = false;
+    Guarded([&] { handled = FormKeyDown(event); });
+    if (!handled)
+        QMainWindow::keyPressEvent(event);
+}

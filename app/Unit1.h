@@ -1,0 +1,208 @@
+// The main window TForm1: menus, pages, slider, status bar, and the state shared by the import
+// and the reader. Its member functions live in app/ (window, settings), import/ and reader/.
+#pragma once
+
+#include "Widgets.h"
+#include "reader/PageLayout.h"
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QListWidgetItem;
+class QMenuBar;
+
+// Thumbnail place of a title on the desk, in desk pixels; Right = Left + width.
+struct TThumbRect {
+    qint32 Left = 0;
+    qint32 Top = 0;
+    qint32 Right = 0;
+    qint32 Bottom = 0;
+    friend bool operator==(const TThumbRect&, const TThumbRect&) = default;
+};
+Q_DECLARE_METATYPE(TThumbRect)
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // Pages of PageControl1.
+    enum TPage { pgLibrary = 0, pgSinglePage = 1, pgSpread = 2, pgHelp = 3, pgSettings = 4 };
+
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // --- state shared by import and reader, in declaration order ---
+    TPageState double_ = pgSingle; // "double" in the design; a C++ keyword
+    bool reverse = false;
+    bool dm = false;
+    std::vector<TPageLayout> pageList;
+    QStringList fileList;
+    QPoint dp;
+    bool hyousi = false;
+    qint32 id_num = 0;
+    qint32 title_id = 0;
+    QString title;
+    QStringList arr;
+
+    // The password the settings page compares with; start-up sets it from the store.
+    QString currentPassword;
+
+    // --- window (app/Unit1.cpp) ---
+    void FormCreate();
+    void FormDestroy();
+    void Action3Execute();
+    void PageControl1MouseEnter();
+    void Memo1MouseUp(QMouseEvent* event);
+    // Switches pages; the only way the active page changes.
+    void SetActivePage(int index);
+    int ActivePage() const;
+    // The reading page that matches double_: the single page or the spread page.
+    void ReturnFromHelp();
+    QString StatusText(int panel) const;
+    void SetStatusText(int panel, const QString& text);
+
+    // --- settings page and about box (app/Settings.cpp) ---
+    void Action1Execute();
+    void Button1Click();
+    void CheckBox1Click();
+    void versionExecute();
+
+    // --- title list and desk (reader/TitleList.cpp) ---
+    TThumbRect thumbnailRect(int width, int height) const;
+    QImage loadFirstPage(const QString& title);
+    void fillTitleList();
+    void rebuildTitleList();
+    void PaintBox1Paint();
+    void ListBox1Click();
+    bool ListBox1DragOver(const QPoint& pos);
+    void ListBox1DragDrop(const QPoint& pos);
+    bool ListBox1KeyDown(QKeyEvent* event);
+    void DeleteExecute();
+    // Appends a title with its thumbnail place to the list.
+    void AddTitle(const QString& title, const TThumbRect& rect);
+    // Index of a listed title, letter case ignored; -1 when not listed.
+    int FindTitle(const QString& title) const;
+
+    // --- import (import/) ---
+    bool checkExt(const QString& ext) const;
+    void OpenExecute();
+    bool importZip();
+    void fillZipParams();
+    void zipProgress(const QString& fileName, qint64 compressedSize, qint64 position);
+
+    // --- reader (reader/Reader.cpp) ---
+    void ListBox1DblClick();
+    void TrackBar1Change();
+    void Action2Execute();
+    void BackExecute();
+    bool FormKeyDown(QKeyEvent* event);
+    void Image1MoueDown(QMouseEvent* event);
+    void Image1MouseMove(QMouseEvent* event);
+    void Image1MouseUp(QMouseEvent* event);
+    void Image1DblClick(QMouseEvent* event);
+    // Slider index: the position, mirrored while "&Return" is checked.
+    int SliderIndex() const;
+
+    // --- spreads (reader/Spreads.cpp) ---
+    void doubleScreenExecute();
+    void ReversePageExecute();
+    void TabSheet3Resize(QObject* sender);
+    void TabSheet3MouseMove(QObject* sender, const QPoint& pos);
+    void Image2MouseDown(QObject* sender, QMouseEvent* event);
+    void Image2MouseMove(TImage* sender, QMouseEvent* event);
+
+    // --- automatic page turning (reader/PageTurn.cpp) ---
+    void UpDown1Click();
+    void togglePageTurn();
+    void Timer1Timer();
+
+    // --- controls ---
+    QMenuBar* ActionMainMenuBar1 = nullptr;
+    QAction* Open = nullptr;
+    QAction* Action3 = nullptr;
+    QAction* Back = nullptr;
+    QAction* doubleScreen = nullptr;
+    QAction* ReversePage = nullptr;
+    QAction* Delete = nullptr;
+    QAction* Action1 = nullptr;
+    QAction* Action2 = nullptr;
+    QAction* version = nullptr;
+
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    QWidget* TabSheet3 = nullptr;
+    QWidget* TabSheet4 = nullptr;
+    QWidget* TabSheet5 = nullptr;
+
+    TListBox* ListBox1 = nullptr;
+    TPaintBox* PaintBox1 = nullptr;
+    TImage* Image1 = nullptr;
+    TImage* Image2 = nullptr;
+    TImage* Image3 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+
+    QWidget* Panel1 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QProgressBar* ProgressBar2 = nullptr;
+    QWidget* Panel2 = nullptr;
+    QSlider* TrackBar1 = nullptr;
+    QToolBar* ToolBar2 = nullptr;
+    QToolButton* ToolButton5 = nullptr;
+    QToolButton* ToolButton7 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    std::array<QLabel*, 4> StatusPanels{};
+    QMenu* PopupMenu1 = nullptr;
+    QAction* D1 = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    // settings page
+    QLabel* Label1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    TUpDown* UpDown1 = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreatePages();
+    void CreateLibraryPage();
+    void CreateReaderPages();
+    void CreateHelpPage();
+    void CreateSettingsPage();
+    void CreateBottomBars();
+    void CreateProgressPanel();
+    void LoadCursors();
+    void RemoveScratchFolder();
+};
+
+// The main window; created by start-up, lives until the program ends.
+extern TForm1* Form1;

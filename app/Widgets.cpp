@@ -1,0 +1,189 @@
+// Small widgets standing in for the classic form controls.
+#include "Widgets.h"
+
+#include <QDragMoveEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+void TPaintBox::paintEvent(QPaintEvent*)
+{
+    if (OnPaint)
+        OnPaint();
+}
+
+namespace {
+QCursor& leftZoneCursor()
+{
+    static QCursor cursor(Qt::ArrowCursor);
+    return cursor;
+}
+QCursor& rightZoneCursor()
+{
+    static QCursor cursor(Qt::ArrowCursor);
+    return cursor;
+}
+} // namespace
+
+TImage::TImage(TFit fit, QWidget* parent)
+    : QWidget(parent)
+    , FFit(fit)
+{
+    setMouseTracking(true);
+}
+
+void TImage::SetPicture(QImage picture)
+{
+    FPicture = std::move(picture);
+    update();
+}
+
+void TImage::SetCursorNumber(TCursorNumber number)
+{
+    FCursorNumber = number;
+    setCursor(ZoneCursor(number));
+}
+
+void TImage::SetZoneCursors(const QCursor& left, const QCursor& right)
+{
+    leftZoneCursor() = left;
+    rightZoneCursor() = right;
+}
+
+QCursor TImage::ZoneCursor(TCursorNumber number)
+{
+    switch (number) {
+    case TCursorNumber::Left:
+        return leftZoneCursor();
+    case TCursorNumber::Right:
+        return rightZoneCursor();
+    case TCursorNumber::Default:
+        break;
+    }
+    return QCursor(Qt::ArrowCursor);
+}
+
+void TImage::paintEvent(QPaintEvent*)
+{
+    if (FPicture.isNull())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (FFit == TFit::Stretch) {
+        painter.drawImage(rect(), FPicture);
+        return;
+    }
+    QSize size = FPicture.size();
+    size.scale(this->size(), Qt::KeepAspectRatio);
+    const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    painter.drawImage(target, FPicture);
+}
+
+void TImage::mousePressEvent(QMouseEvent* event)
+{
+    if (OnMouseDown)
+        OnMouseDown(event);
+}
+
+void TImage::mouseMoveEvent(QMouseEvent* event)
+{
+    if (OnMouseMove)
+        OnMouseMove(event);
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (OnMouseUp)
+        OnMouseUp(event);
+}
+
+void TImage::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (OnDblClick)
+        OnDblClick(event);
+}
+
+TListBox::TListBox(QWidget* parent)
+    : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::InternalMove);
+    setDefaultDropAction(Qt::MoveAction);
+}
+
+void TListBox::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->source() == this)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TListBox::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->source() == this && (!OnDragOver || OnDragOver(event->position().toPoint())))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TListBox::dropEvent(QDropEvent* event)
+{
+    // The owner moves the item itself; Qt must not move or remove anything on its own.
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    if (OnDragDrop)
+        OnDragDrop(event->position().toPoint());
+}
+
+void TListBox::keyPressEvent(QKeyEvent* event)
+{
+    if (OnKeyDown && OnKeyDown(event))
+        return;
+    QListWidget::keyPressEvent(event);
+}
+
+void TListBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QListWidget::mouseDoubleClickEvent(event);
+    if (OnDblClick)
+        OnDblClick();
+}
+
+TUpDown::TUpDown(QLineEdit* associate, QWidget* parent)
+    : QWidget(parent)
+    , FAssociate(associate)
+    , FUp(new QToolButton(this))
+    , FDown(new QToolButton(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (QToolButton* button : {FUp, FDown}) {
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        button->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(button);
+    }
+    FUp->setArrowType(Qt::UpArrow);
+    FDown->setArrowType(Qt::DownArrow);
+    connect(FUp, &QToolButton::clicked, this, [this] { Step(+1); });
+    connect(FDown, &QToolButton::clicked, this, [this] { Step(-1); });
+    SetPosition(0);
+}
+
+void TUpDown::SetPosition(int position)
+{
+    FPosition = std::clamp(position, Min, Max);
+    if (FAssociate)
+        FAssociate->setText(QString::number(FPosition));
+}
+
+void TUpDown::Step(int direction)
+{
+    SetPosition(FPosition + direction * Increment);
+    if (OnClick)
+        OnClick();
+}

@@ -1,0 +1,111 @@
+// Small widgets standing in for the classic form controls: paint box, picture box, title list
+// with hand-made drag and drop, and the up-down arrow pair tied to an edit.
+#pragma once
+
+#include <QImage>
+#include <QListWidget>
+#include <QWidget>
+
+#include <functional>
+
+class QLineEdit;
+class QToolButton;
+
+// Cursor numbers of the reader's page zones; 0 is the default arrow.
+enum class TCursorNumber { Default = 0, Left = 5, Right = 6 };
+
+// A widget whose painting is done by a handler of its owner.
+class TPaintBox : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    std::function<void()> OnPaint;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A picture control: either centred and scaled to fit keeping proportions, or stretched to its
+// own geometry. Mouse events go to handlers of its owner, with positions in its coordinates.
+class TImage : public QWidget {
+    Q_OBJECT
+public:
+    enum class TFit { Proportional, Stretch };
+    explicit TImage(TFit fit, QWidget* parent = nullptr);
+
+    const QImage& Picture() const { return FPicture; }
+    void SetPicture(QImage picture);
+
+    // The zone cursor set by the last mouse move; presses act on it.
+    TCursorNumber CursorNumber() const { return FCursorNumber; }
+    void SetCursorNumber(TCursorNumber number);
+
+    std::function<void(QMouseEvent*)> OnMouseDown;
+    std::function<void(QMouseEvent*)> OnMouseMove;
+    std::function<void(QMouseEvent*)> OnMouseUp;
+    std::function<void(QMouseEvent*)> OnDblClick;
+
+    // Cursors 5 and 6, loaded once by the main window.
+    static void SetZoneCursors(const QCursor& left, const QCursor& right);
+    static QCursor ZoneCursor(TCursorNumber number);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    TFit FFit;
+    QImage FPicture;
+    TCursorNumber FCursorNumber = TCursorNumber::Default;
+};
+
+// The title list: Qt's own item moving is off; drags within the list reach the owner's
+// DragOver/DragDrop handlers, which decide the move.
+class TListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit TListBox(QWidget* parent = nullptr);
+
+    std::function<bool(const QPoint&)> OnDragOver;
+    std::function<void(const QPoint&)> OnDragDrop;
+    // Returns true when it dealt with the key; the list's own handling is then skipped.
+    std::function<bool(QKeyEvent*)> OnKeyDown;
+    std::function<void()> OnDblClick;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+// Two arrow buttons that step a position and show it in the edit they are tied to.
+class TUpDown : public QWidget {
+    Q_OBJECT
+public:
+    TUpDown(QLineEdit* associate, QWidget* parent = nullptr);
+
+    int Position() const { return FPosition; }
+    void SetPosition(int position);
+    int Min = 0;
+    int Max = 60;
+    int Increment = 5;
+
+    // Runs after an arrow click has moved the position.
+    std::function<void()> OnClick;
+
+    QToolButton* UpButton() const { return FUp; }
+    QToolButton* DownButton() const { return FDown; }
+
+private:
+    void Step(int direction);
+
+    QLineEdit* FAssociate;
+    QToolButton* FUp;
+    QToolButton* FDown;
+    int FPosition = 0;
+};

@@ -1,0 +1,43 @@
+// Entry of kivaro-bench: runs every registered benchmark, or those named on the command line.
+#include "Bench.h"
+
+#include <QApplication>
+#include <QTextStream>
+
+#include <map>
+
+namespace kivaro::bench {
+
+static std::map<QString, BenchFunction>& registry()
+{
+    static std::map<QString, BenchFunction> benchmarks;
+    return benchmarks;
+}
+
+Registration::Registration(const char* name, BenchFunction function)
+{
+    registry().emplace(QString::fromLatin1(name), function);
+}
+
+void report(const QString& name, double value, const QString& unit)
+{
+    QTextStream(stdout) << name << ": " << QString::number(value, 'f', 2) << ' ' << unit
+                        << Qt::endl;
+}
+
+} // namespace kivaro::bench
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList wanted = app.arguments().mid(1);
+    for (const auto& [name, function] : kivaro::bench::registry()) {
+        if (!wanted.isEmpty() && !wanted.contains(name))
+            continue;
+        QTextStream(stdout) << "== " << name << Qt::endl;
+        function();
+    }
+    return 0;
+}

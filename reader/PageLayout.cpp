@@ -1,0 +1,50 @@
+// Screens of the two-page spread view.
+#include "PageLayout.h"
+
+std::vector<TPageLayout> buildPageList(const std::vector<TPageMark>& pages)
+{
+    std::vector<TPageLayout> screens;
+    bool waiting = false;
+    TPageLayout w;
+    for (const TPageMark& page : pages) {
+        w.Right = 0;
+        if (!waiting) {
+            w.Left = page.PageId;
+            if (page.Single)
+                screens.push_back(w);
+            else
+                waiting = true;
+            continue;
+        }
+        waiting = false;
+        if (page.Single) {
+            screens.push_back(w);
+            w.Left = page.PageId;
+            screens.push_back(w);
+        } else {
+            w.Right = page.PageId;
+            screens.push_back(w);
+        }
+    }
+    if (waiting)
+        screens.push_back(w);
+    return screens;
+}
+
+bool isSingleScreen(const std::vector<TPageLayout>& pageList, int index)
+{
+    return pageList.at(size_t(index)).Right == 0;
+}
+
+int findLayout(const std::vector<TPageLayout>& pageList, qint32 pageId, TPageState& state)
+{
+    int found = 0;
+    for (int i = 0; i < int(pageList.size()); ++i) {
+        const TPageLayout& screen = pageList[size_t(i)];
+        if (screen.Left == pageId || screen.Right == pageId) {
+            found = i;
+            state = isSingleScreen(pageList, i) ? pgSemi : pgDouble;
+        }
+    }
+    return found;
+}

@@ -1,0 +1,299 @@
+// The page store: opening sequence, table creation and the statements on PDFDATA.SDB.
+#include "Unit4.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <system_error>
+
+std::unique_ptr<TDataModule4> DataModule4;
+
+namespace {
+
+constexpr const char* kCreatePages = "create table pdfdatabase ("
+                                     " ID integer not null primary key,"
+                                     " PAGE_ID integer not null,"
+                                     " IMAGE blob,"
+                                     " TITLE_ID integer not null,"
+                                     " TITLE varchar(50) not null,"
+                                     " SUBIMAGE integer not null)";
+constexpr const char* kCreateSettings = "create table settings (pass varchar(20))";
+constexpr const char* kSelectSettings = "select rowid, pass from settings";
+constexpr const char* kUpdateSettings = "update settings set pass = :pass where rowid = :rowid";
+constexpr const char* kInsertSettings = "insert into settings (pass) values (:pass)";
+constexpr const char* kDeskQuery = "select * from pdfdatabase where page_id = 1 order by id asc";
+constexpr const char* kDeskImage = "select image from pdfdatabase where id = :id";
+constexpr const char* kDeleteTitle = "delete from pdfdatabase where title = :title;";
+constexpr const char* kCountPages = "select COUNT(*) as cnt from pdfdatabase;";
+constexpr const char* kMaxId = "select MAX(id) as id from pdfdatabase;";
+constexpr const char* kMaxTitleId = "select MAX(title_id) as title_id from pdfdatabase;";
+constexpr const char* kInsertPage =
+    "insert into pdfdatabase (id, page_id, image, title_id, title, subimage) values (:id, "
+    ":page_id, :image, :title_id, :title, :subimage);";
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+QString text(const SQLite::Column& column) { return QString::fromUtf8(column.getText()); }
+
+qint32 maxValue(SQLite::Database& db, const char* sql)
+{
+    SQLite::Statement query(db, sql);
+    query.executeStep();
+    return query.getColumn(0).isNull() ? 0 : query.getColumn(0).getInt();
+}
+
+} // namespace
+
+// --- TPageMemTable ---------------------------------------------------------------------------
+
+void TPageMemTable::Open(std::vector<TPageRow> rows)
+{
+    FRows = std::move(rows);
+    FCurrent = 0;
+    FActive = true;
+}
+
+void TPageMemTable::Close()
+{
+    FRows.clear();
+    FRows.shrink_to_fit();
+    FCurrent = 0;
+    FActive = false;
+}
+
+const TPageRow& TPageMemTable::Current() const
+{
+    if (!FActive || FRows.empty())
+        throw std::logic_error("FDMemTable1: no current row");
+    return FRows[size_t(FCurrent)];
+}
+
+void TPageMemTable::First() { FCurrent = 0; }
+
+bool TPageMemTable::Next()
+{
+    if (FCurrent + 1 >= RecordCount())
+        return false;
+    ++FCurrent;
+    return true;
+}
+
+bool TPageMemTable::Locate(qint32 pageId)
+{
+    for (int i = 0; i < RecordCount(); ++i) {
+        if (FRows[size_t(i)].PAGE_ID == pageId) {
+            FCurrent = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- TPageInsert -----------------------------------------------------------------------------
+
+TPageInsert::TPageInsert(SQLite::Database& db)
+    : FTransaction(db)
+    , FInsert(db, kInsertPage)
+{
+}
+
+void TPageInsert::Add(const TPageRow& row)
+{
+    FInsert.bind(":id", row.ID);
+    FInsert.bind(":page_id", row.PAGE_ID);
+    FInsert.bind(":image", row.IMAGE.constData(), int(row.IMAGE.size()));
+    FInsert.bind(":title_id", row.TITLE_ID);
+    FInsert.bind(":title", utf8(row.TITLE));
+    FInsert.bind(":subimage", row.SUBIMAGE);
+    FInsert.exec();
+    FInsert.reset();
+    FInsert.clearBindings();
+}
+
+void TPageInsert::Commit() { FTransaction.commit(); }
+
+// --- TDataModule4 ----------------------------------------------------------------------------
+
+TDataModule4::TDataModule4()
+    : FPath(DatabasePath())
+{
+    EnsureFolder();
+    OpenConnection();
+    try {
+        CreateMissingTables();
+        OpenSettings();
+    } catch (const SQLite::Exception& e) {
+        throw EStoreOpenError(
+            QString("The database %1 cannot be used: %2").arg(FPath, e.what()).toStdString());
+    }
+}
+
+TDataModule4::~TDataModule4() = default;
+
+QString TDataModule4::DatabasePath()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents + '/' + FolderName + '/' + DatabaseFileName;
+}
+
+void TDataModule4::EnsureFolder() const
+{
+    const std::filesystem::path folder = QFileInfo(FPath).absolutePath().toStdString();
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error))
+        return;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        throw EStoreFolderError(QString("The folder %1 could not be created: %2")
+                                    .arg(QString::fromStdString(folder.string()),
+                                         QString::fromStdString(error.message()))
+                                    .toStdString());
+}
+
+void TDataModule4::OpenConnection()
+{
+    const auto fail = [this](const QString& reason) {
+        return EStoreOpenError(
+            QString("The database %1 cannot be used: %2").arg(FPath, reason).toStdString());
+    };
+    try {
+        FDConnection1 = std::make_unique<SQLite::Database>(
+            utf8(FPath), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        // Reading the schema is the first access to the file: a file that is not a database,
+        // or one locked by another program, fails here before anything is written.
+        FDConnection1->execAndGet("select count(*) from sqlite_master");
+    } catch (const SQLite::Exception& e) {
+        FDConnection1.reset();
+        throw fail(QString::fromUtf8(e.what()));
+    }
+    // SQLite quietly falls back to read-only access; every import would then fail late.
+    if (sqlite3_db_readonly(FDConnection1->getHandle(), "main") == 1) {
+        FDConnection1.reset();
+        throw fail("the file is read-only");
+    }
+}
+
+void TDataModule4::CreateMissingTables()
+{
+    const bool hasPages = FDConnection1->tableExists("pdfdatabase");
+    const bool hasSettings = FDConnection1->tableExists("settings");
+    if (hasPages && hasSettings)
+        return;
+    SQLite::Transaction transaction(*FDConnection1);
+    if (!hasPages)
+        FDConnection1->exec(kCreatePages);
+    if (!hasSettings)
+        FDConnection1->exec(kCreateSettings);
+    transaction.commit();
+}
+
+void TDataModule4::OpenSettings()
+{
+    SQLite::Statement cursor(*FDConnection1, kSelectSettings);
+    FSettingsRowId.reset();
+    if (cursor.executeStep())
+        FSettingsRowId = cursor.getColumn(0).getInt64();
+}
+
+QString TDataModule4::ReadPassword()
+{
+    if (!FSettingsRowId)
+        return {};
+    SQLite::Statement cursor(*FDConnection1, kSelectSettings);
+    while (cursor.executeStep()) {
+        if (cursor.getColumn(0).getInt64() == *FSettingsRowId)
+            return text(cursor.getColumn(1));
+    }
+    return {};
+}
+
+void TDataModule4::WritePassword(const QString& password)
+{
+    if (FSettingsRowId) {
+        SQLite::Statement update(*FDConnection1, kUpdateSettings);
+        update.bind(":pass", utf8(password));
+        update.bind(":rowid", static_cast<int64_t>(*FSettingsRowId));
+        update.exec();
+        return;
+    }
+    SQLite::Statement insert(*FDConnection1, kInsertSettings);
+    insert.bind(":pass", utf8(password));
+    insert.exec();
+    FSettingsRowId = FDConnection1->getLastInsertRowid();
+}
+
+void TDataModule4::OpenDeskQuery()
+{
+    SQLite::Statement query(*FDConnection1, kDeskQuery);
+    const int idColumn = query.getColumnIndex("ID");
+    const int titleColumn = query.getColumnIndex("TITLE");
+    std::vector<TDeskRow> rows;
+    while (query.executeStep())
+        rows.push_back({query.getColumn(idColumn).getInt(), text(query.getColumn(titleColumn))});
+    FDeskQuery = std::move(rows);
+}
+
+const std::vector<TDeskRow>& TDataModule4::DeskRows() const
+{
+    static const std::vector<TDeskRow> none;
+    return FDeskQuery ? *FDeskQuery : none;
+}
+
+std::optional<TDeskRow> TDataModule4::FindDeskRow(const QString& title) const
+{
+    for (const TDeskRow& row : DeskRows()) {
+        if (row.TITLE == title)
+            return row;
+    }
+    return std::nullopt;
+}
+
+QByteArray TDataModule4::DeskImage(const TDeskRow& row)
+{
+    SQLite::Statement query(*FDConnection1, kDeskImage);
+    query.bind(":id", row.ID);
+    if (!query.executeStep())
+        return {};
+    const SQLite::Column image = query.getColumn(0);
+    return QByteArray(static_cast<const char*>(image.getBlob()), image.getBytes());
+}
+
+void TDataModule4::CloseQuery() { FDeskQuery.reset(); }
+
+void TDataModule4::DeleteTitle(const QString& title)
+{
+    CloseQuery();
+    SQLite::Statement statement(*FDConnection1, kDeleteTitle);
+    statement.bind(":title", utf8(title));
+    statement.exec();
+}
+
+qint64 TDataModule4::CountPages()
+{
+    CloseQuery();
+    SQLite::Statement query(*FDConnection1, kCountPages);
+    query.executeStep();
+    return query.getColumn("cnt").getInt64();
+}
+
+qint32 TDataModule4::MaxId()
+{
+    CloseQuery();
+    return maxValue(*FDConnection1, kMaxId);
+}
+
+qint32 TDataModule4::MaxTitleId()
+{
+    CloseQuery();
+    return maxValue(*FDConnection1, kMaxTitleId);
+}
+
+std::unique_ptr<TPageInsert> TDataModule4::BeginInsert()
+{
+    CloseQuery();
+    return std::make_unique<TPageInsert>(*FDConnection1);
+}

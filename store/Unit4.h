@@ -1,0 +1,142 @@
+// The page store: the SQLite file PDFDATA.SDB, its two tables and every statement run against it.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+// The Kivaro folder is missing and cannot be made.
+class EStoreFolderError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The database file cannot be used: not a database, locked, read-only, unreadable.
+class EStoreOpenError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One row of table pdfdatabase.
+struct TPageRow {
+    qint32 ID = 0;
+    qint32 PAGE_ID = 0;
+    QByteArray IMAGE;
+    qint32 TITLE_ID = 0;
+    QString TITLE;
+    qint32 SUBIMAGE = 0;
+};
+
+// One row of the desk query: the first page of a title. Its image is read when asked for.
+struct TDeskRow {
+    qint32 ID = 0;
+    QString TITLE;
+};
+
+// The pages of the title being read, ordered by PAGE_ID, with a current row.
+class TPageMemTable {
+public:
+    bool Active() const { return FActive; }
+    void Open(std::vector<TPageRow> rows);
+    void Close();
+
+    int RecordCount() const { return int(FRows.size()); }
+    bool IsEmpty() const { return FRows.empty(); }
+    // The current row; only valid while the table is open and not empty.
+    const TPageRow& Current() const;
+    int RecNo() const { return FCurrent; }
+    void First();
+    // Moves to the next row; false when there is none (the cursor then stays on the last row).
+    bool Next();
+    // Makes the row with this PAGE_ID current; false (current row unchanged) when there is none.
+    bool Locate(qint32 pageId);
+    const std::vector<TPageRow>& Rows() const { return FRows; }
+
+private:
+    bool FActive = false;
+    std::vector<TPageRow> FRows;
+    int FCurrent = 0;
+};
+
+// Writes the rows of one new title in a single transaction: all of them, or none.
+class TPageInsert {
+public:
+    explicit TPageInsert(SQLite::Database& db);
+    void Add(const TPageRow& row);
+    void Commit();
+
+private:
+    SQLite::Transaction FTransaction;
+    SQLite::Statement FInsert;
+};
+
+class TDataModule4 {
+public:
+    static constexpr const char* DatabaseFileName = "PDFDATA.SDB";
+    static constexpr const char* FolderName = "Kivaro";
+
+    // Opens (creating when needed) the database file and its tables; raises on failure.
+    TDataModule4();
+    ~TDataModule4();
+    TDataModule4(const TDataModule4&) = delete;
+    TDataModule4& operator=(const TDataModule4&) = delete;
+
+    // Documents folder + "/Kivaro/PDFDATA.SDB".
+    static QString DatabasePath();
+    QString FileName() const { return FPath; }
+
+    // The stored password of the current settings row; empty when there is no row.
+    QString ReadPassword();
+    // Edits the current settings row, or inserts one into an empty table; written at once.
+    void WritePassword(const QString& password);
+
+    // The desk query: first pages of all titles in ID order. It stays open until another
+    // statement is given to the shared query.
+    void OpenDeskQuery();
+    bool DeskQueryOpen() const { return FDeskQuery.has_value(); }
+    const std::vector<TDeskRow>& DeskRows() const;
+    // Searches the open desk query for a row whose TITLE matches exactly, letter case included.
+    std::optional<TDeskRow> FindDeskRow(const QString& title) const;
+    // IMAGE of a desk row.
+    QByteArray DeskImage(const TDeskRow& row);
+    void CloseQuery();
+
+    // Removes every page row of the title (exact match).
+    void DeleteTitle(const QString& title);
+
+    // Statements used to number a new title.
+    qint64 CountPages();
+    qint32 MaxId();
+    qint32 MaxTitleId();
+
+    // Starts the one-transaction insert of a new title's rows.
+    std::unique_ptr<TPageInsert> BeginInsert();
+
+    // The pages of the title being read.
+    TPageMemTable FDMemTable1;
+
+    SQLite::Database& Connection() { return *FDConnection1; }
+
+private:
+    void EnsureFolder() const;
+    void OpenConnection();
+    void CreateMissingTables();
+    void OpenSettings();
+
+    QString FPath;
+    std::unique_ptr<SQLite::Database> FDConnection1;
+    std::optional<qint64> FSettingsRowId;
+    std::optional<std::vector<TDeskRow>> FDeskQuery;
+};
+
+// The page store shared by all windows; start-up creates it (and replaces it once after a
+// correct password).
+extern std::unique_ptr<TDataModule4> DataModule4;

@@ -1,0 +1,19 @@
+// A temporary HOME for one test.
+#include "TempHome.h"
+
+#include <QDir>
+
+TempHome::TempHome(bool createKivaroFolder)
+    : FOldHome(qgetenv("HOME"))
+{
+    qputenv("HOME", FDir.path().toUtf8());
+    QDir().mkpath(documentsPath());
+    if (createKivaroFolder)
+        QDir().mkpath(kivaroPath());
+}
+
+TempHome::~TempHome() { qputenv("HOME", FOldHome); }
+
+QString TempHome::documentsPath() const { return FDir.path() + "/Documents"; }
+QString TempHome::kivaroPath() const { return documentsPath() + "/Kivaro"; }
+QString TempHome::databasePath() const { return kivaroPath() + "/PDFDATA.SDB"; }
