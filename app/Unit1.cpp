@@ -444,6 +444,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     // Only the program switches pages: every user action on the tabs is refused.
+    if (!PageControl1)
+        return QMainWindow::eventFilter(watched, event);
     if (watched == PageControl1->tabBar()) {
         switch (type) {
         case QEvent::MouseButtonPress:
@@ -462,7 +464,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             return true; // Ctrl+Tab and Ctrl+PageUp/Down would switch pages
         return false;
     }
-    if (watched == Memo1->viewport() && type == QEvent::MouseButtonRelease) {
+    if (Memo1 && watched == Memo1->viewport() && type == QEvent::MouseButtonRelease) {
         Guarded([&] { Memo1MouseUp(static_cast<QMouseEvent*>(event)); });
         return false;
     }
@@ -477,12 +479,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             Guarded([&] { Image1MouseUp(static_cast<QMouseEvent*>(event)); });
         return false;
     }
-    if (watched == TrackBar1 && type == QEvent::KeyPress) {
+    if (TrackBar1 && watched == TrackBar1 && type == QEvent::KeyPress) {
         bool handled = false;
         Guarded([&] { handled = FormKeyDown(static_cast<QKeyEvent*>(event)); });
         return handled;
     }
-    if (type == QEvent::KeyPress && ActivePage() == pgSettings) {
+    if (type == QEvent::KeyPress && ActivePage() == pgSettings && TabSheet5->isAncestorOf(qobject_cast<QWidget*>(watched))) {
         // Enter on the settings page changes the password; Esc goes back.
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -7,6 +7,9 @@ TempHome::TempHome(bool createKivaroFolder)
     : FOldHome(qgetenv("HOME"))
 {
     qputenv("HOME", FDir.path().toUtf8());
+    // The Documents folder is found through HOME only when no XDG settings point elsewhere.
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DOCUMENTS_DIR");
     QDir().mkpath(documentsPath());
     if (createKivaroFolder)
         QDir().mkpath(kivaroPath());

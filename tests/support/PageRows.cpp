@@ -1,0 +1,97 @@
+// Writes page rows in the stored format straight into a database file.
+#include "PageRows.h"
+
+#include <QBuffer>
+#include <QPainter>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <zlib.h>
+
+#include <stdexcept>
+
+namespace {
+
+SQLite::Database openWithTables(const QString& path)
+{
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec("create table if not exists pdfdatabase (ID integer not null primary key,"
+            " PAGE_ID integer not null, IMAGE blob, TITLE_ID integer not null,"
+            " TITLE varchar(50) not null, SUBIMAGE integer not null)");
+    db.exec("create table if not exists settings (pass varchar(20))");
+    return db;
+}
+
+void insertRow(SQLite::Database& db, int id, int pageId, const QByteArray& image, int titleId,
+               const QString& title, int subImage)
+{
+    SQLite::Statement insert(db, "insert into pdfdatabase (id, page_id, image, title_id, title,"
+                                 " subimage) values (?, ?, ?, ?, ?, ?)");
+    insert.bind(1, id);
+    insert.bind(2, pageId);
+    insert.bind(3, image.constData(), int(image.size()));
+    insert.bind(4, titleId);
+    insert.bind(5, title.toStdString());
+    insert.bind(6, subImage);
+    insert.exec();
+}
+
+} // namespace
+
+QImage makePage(int width, int height, QColor colour, int number)
+{
+    QImage page(width, height, QImage::Format_RGB32);
+    page.fill(colour);
+    if (number > 0 && width >= 8 && height >= 8) {
+        QPainter painter(&page);
+        painter.drawText(page.rect(), Qt::AlignCenter, QString::number(number));
+    }
+    return page;
+}
+
+QByteArray storedPageBytes(const QImage& page)
+{
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    page.save(&buffer, "BMP");
+    uLongf size = compressBound(uLong(bmp.size()));
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                  reinterpret_cast<const Bytef*>(bmp.constData()), uLong(bmp.size()), 9) != Z_OK)
+        throw std::runtime_error("zlib compress2 failed");
+    out.truncate(qsizetype(size));
+    return out;
+}
+
+int appendTitle(const QString& databasePath, const QString& title,
+                const std::vector<TFixturePage>& pages)
+{
+    SQLite::Database db = openWithTables(databasePath);
+    SQLite::Transaction transaction(db);
+    const int firstId = db.execAndGet("select coalesce(max(id), 0) from pdfdatabase").getInt() + 1;
+    const int titleId =
+        db.execAndGet("select coalesce(max(title_id), 0) from pdfdatabase").getInt() + 1;
+    for (int i = 0; i < int(pages.size()); ++i)
+        insertRow(db, firstId + i, i + 1, storedPageBytes(pages[size_t(i)].Image), titleId, title,
+                  pages[size_t(i)].SubImage);
+    transaction.commit();
+    return titleId;
+}
+
+int appendTitle(const QString& databasePath, const QString& title, int pageCount)
+{
+    std::vector<TFixturePage> pages;
+    for (int i = 1; i <= pageCount; ++i)
+        pages.push_back({makePage(60, 80, Qt::white, i), 0});
+    return appendTitle(databasePath, title, pages);
+}
+
+void appendRawRow(const QString& databasePath, int id, int pageId, const QByteArray& image,
+                  int titleId, const QString& title, int subImage)
+{
+    SQLite::Database db = openWithTables(databasePath);
+    insertRow(db, id, pageId, image, titleId, title, subImage);
+}

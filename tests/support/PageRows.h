@@ -1,0 +1,33 @@
+// Writes page rows in the stored format (zlib level 9 of a BMP file, made with zlib itself)
+// straight into a database file, so that tests can fill the store without any import.
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+#include <vector>
+
+// A page of the given size filled with one colour, with its number drawn on it.
+QImage makePage(int width, int height, QColor colour = Qt::white, int number = 0);
+
+// The stored bytes of a page: BMP file of the image, compressed by zlib's compress2 at level 9.
+QByteArray storedPageBytes(const QImage& page);
+
+struct TFixturePage {
+    QImage Image;
+    int SubImage = 0;
+};
+
+// Appends a title to the database file (tables are created when missing): ids continue from the
+// largest ID and TITLE_ID, PAGE_ID runs from 1. Returns the TITLE_ID given.
+int appendTitle(const QString& databasePath, const QString& title,
+                const std::vector<TFixturePage>& pages);
+
+// Convenience: n portrait pages of 60 x 80 pixels, none marked.
+int appendTitle(const QString& databasePath, const QString& title, int pageCount);
+
+// Appends one raw row, e.g. with damaged IMAGE bytes.
+void appendRawRow(const QString& databasePath, int id, int pageId, const QByteArray& image,
+                  int titleId, const QString& title, int subImage);
