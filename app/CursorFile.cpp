@@ -8,8 +8,7 @@
 #include <QPixmap>
 #include <QtEndian>
 
-QCursor LoadCursorFile(const QString& path)
-{
+QCursor LoadCursorFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QCursor(Qt::ArrowCursor);

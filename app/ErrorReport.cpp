@@ -5,20 +5,17 @@
 #include <QMessageBox>
 
 namespace {
-std::function<void(const QString&)>& reportHandler()
-{
+std::function<void(const QString&)>& reportHandler() {
     static std::function<void(const QString&)> handler;
     return handler;
 }
 } // namespace
 
-void SetErrorReportHandler(std::function<void(const QString&)> handler)
-{
+void SetErrorReportHandler(std::function<void(const QString&)> handler) {
     reportHandler() = std::move(handler);
 }
 
-void ShowErrorReport(const QString& message)
-{
+void ShowErrorReport(const QString& message) {
     if (reportHandler()) {
         reportHandler()(message);
         return;

@@ -14,8 +14,7 @@ void ShowErrorReport(const QString& message);
 void SetErrorReportHandler(std::function<void(const QString&)> handler);
 
 // Runs a handler; an exception ends it and goes to the standard error report.
-template <typename Handler> void Guarded(Handler&& handler)
-{
+template <typename Handler> void Guarded(Handler&& handler) {
     try {
         handler();
     } catch (const std::exception& e) {

@@ -8,8 +8,7 @@
 TPasswordDlg::TPasswordDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
                           Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint)
-{
+                          Qt::WindowCloseButtonHint) {
     setWindowTitle(QStringLiteral("パスワードダイアログ"));
     setFixedSize(229, 92);
     move(694, 519);
@@ -35,4 +34,6 @@ TPasswordDlg::TPasswordDlg(QWidget* parent)
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
 }
 
-void TPasswordDlg::CancelBtnClick() { reject(); }
+void TPasswordDlg::CancelBtnClick() {
+    reject();
+}

@@ -11,8 +11,7 @@
 
 #include <QLineEdit>
 
-TWindows::TWindows(const QString& currentPassword)
-{
+TWindows::TWindows(const QString& currentPassword) {
     FForm1 = std::make_unique<TForm1>();
     Form1 = FForm1.get();
     Form1->currentPassword = currentPassword;
@@ -24,8 +23,7 @@ TWindows::TWindows(const QString& currentPassword)
     OKRightDlg = FOKRightDlg.get();
 }
 
-TWindows::~TWindows()
-{
+TWindows::~TWindows() {
     OKRightDlg = nullptr;
     FOKRightDlg.reset();
     AboutBox = nullptr;
@@ -36,8 +34,7 @@ TWindows::~TWindows()
     FForm1.reset();
 }
 
-bool AskPassword(TPasswordDlg& dialog, const QString& stored)
-{
+bool AskPassword(TPasswordDlg& dialog, const QString& stored) {
     for (;;) {
         if (dialog.exec() != QDialog::Accepted)
             return false;
@@ -49,8 +46,7 @@ bool AskPassword(TPasswordDlg& dialog, const QString& stored)
 namespace {
 
 // Opens the page store; an error is reported and leaves no store.
-bool OpenPageStore()
-{
+bool OpenPageStore() {
     try {
         DataModule4 = std::make_unique<TDataModule4>();
         return true;
@@ -63,8 +59,7 @@ bool OpenPageStore()
 
 } // namespace
 
-std::unique_ptr<TWindows> StartUp()
-{
+std::unique_ptr<TWindows> StartUp() {
     // Without its database Kivaro can neither list nor store anything: after the report the
     // program ends instead of opening a main window that fails on every action.
     if (!OpenPageStore())

@@ -36,8 +36,7 @@ namespace {
 const QColor kSkyBlue(166, 202, 240);
 const QString kImageHint = QStringLiteral("右クリック::Help");
 
-QFont segoeUi(int pixelSize)
-{
+QFont segoeUi(int pixelSize) {
     QFont font(QStringLiteral("Segoe UI"));
     font.setPixelSize(pixelSize);
     return font;
@@ -45,13 +44,11 @@ QFont segoeUi(int pixelSize)
 
 // Connects a signal to a handler that runs through the standard error report.
 template <typename Sender, typename Signal, typename Handler>
-void on(Sender* sender, Signal signal, QObject* context, Handler handler)
-{
+void on(Sender* sender, Signal signal, QObject* context, Handler handler) {
     QObject::connect(sender, signal, context, [handler] { Guarded(handler); });
 }
 
-QWidget* fixedSeparator(int width, QWidget* parent)
-{
+QWidget* fixedSeparator(int width, QWidget* parent) {
     auto* separator = new QWidget(parent);
     separator->setFixedWidth(width);
     return separator;
@@ -60,8 +57,7 @@ QWidget* fixedSeparator(int width, QWidget* parent)
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
-    : QMainWindow(parent)
-{
+    : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Kivaro"));
     move(381, 305);
     resize(873, 588);
@@ -75,13 +71,17 @@ TForm1::TForm1(QWidget* parent)
     CreateMenus();
     CreatePages();
     CreateBottomBars();
+    // Thumbnail places depend on the desk's size: lay the hidden window out at its design size.
+    layout()->activate();
+    TabSheet1->layout()->activate();
     Guarded([this] { FormCreate(); });
 }
 
-TForm1::~TForm1() { FormDestroy(); }
+TForm1::~TForm1() {
+    FormDestroy();
+}
 
-void TForm1::CreateActions()
-{
+void TForm1::CreateActions() {
     const auto action = [this](const QString& caption, bool checkable, bool enabled) {
         auto* created = new QAction(caption, this);
         created->setCheckable(checkable);
@@ -109,8 +109,7 @@ void TForm1::CreateActions()
     on(version, &QAction::triggered, this, [this] { versionExecute(); });
 }
 
-void TForm1::CreateMenus()
-{
+void TForm1::CreateMenus() {
     ActionMainMenuBar1 = new QMenuBar(this);
     ActionMainMenuBar1->setFixedHeight(25);
     ActionMainMenuBar1->setFont(segoeUi(12));
@@ -154,8 +153,7 @@ void TForm1::CreateMenus()
     connect(versionItem, &QAction::triggered, version, &QAction::trigger);
 }
 
-void TForm1::CreatePages()
-{
+void TForm1::CreatePages() {
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
@@ -190,8 +188,7 @@ void TForm1::CreatePages()
     setCentralWidget(central);
 }
 
-void TForm1::CreateLibraryPage()
-{
+void TForm1::CreateLibraryPage() {
     auto* layout = new QHBoxLayout(TabSheet1);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -202,9 +199,7 @@ void TForm1::CreateLibraryPage()
     ListBox1->setStyleSheet(QStringLiteral("QListWidget::item { height: 28px; }"));
     ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
     ListBox1->OnDragOver = [this](const QPoint& pos) { return ListBox1DragOver(pos); };
-    ListBox1->OnDragDrop = [this](const QPoint& pos) {
-        Guarded([&] { ListBox1DragDrop(pos); });
-    };
+    ListBox1->OnDragDrop = [this](const QPoint& pos) { Guarded([&] { ListBox1DragDrop(pos); }); };
     ListBox1->OnKeyDown = [this](QKeyEvent* event) {
         bool handled = false;
         Guarded([&] { handled = ListBox1KeyDown(event); });
@@ -217,16 +212,16 @@ void TForm1::CreateLibraryPage()
     PopupMenu1 = new QMenu(this);
     PopupMenu1->addAction(Delete);
     D1 = Delete;
-    connect(ListBox1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { PopupMenu1->exec(ListBox1->viewport()->mapToGlobal(pos)); });
+    connect(ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        PopupMenu1->exec(ListBox1->viewport()->mapToGlobal(pos));
+    });
 
     PaintBox1 = new TPaintBox(TabSheet1);
     PaintBox1->OnPaint = [this] { Guarded([this] { PaintBox1Paint(); }); };
     layout->addWidget(PaintBox1, 1);
 }
 
-void TForm1::CreateReaderPages()
-{
+void TForm1::CreateReaderPages() {
     auto* singleLayout = new QVBoxLayout(TabSheet2);
     singleLayout->setContentsMargins(0, 0, 0, 0);
     Image1 = new TImage(TImage::TFit::Proportional, TabSheet2);
@@ -254,8 +249,7 @@ void TForm1::CreateReaderPages()
     }
 }
 
-void TForm1::CreateHelpPage()
-{
+void TForm1::CreateHelpPage() {
     auto* layout = new QVBoxLayout(TabSheet4);
     layout->setContentsMargins(0, 0, 0, 0);
     Memo1 = new QPlainTextEdit(TabSheet4);
@@ -267,8 +261,7 @@ void TForm1::CreateHelpPage()
     layout->addWidget(Memo1);
 }
 
-void TForm1::CreateSettingsPage()
-{
+void TForm1::CreateSettingsPage() {
     const auto place = [](QWidget* widget, int left, int top, int width = -1, int height = -1) {
         widget->move(left, top);
         if (width > 0)
@@ -315,8 +308,7 @@ void TForm1::CreateSettingsPage()
         control->installEventFilter(this);
 }
 
-void TForm1::CreateProgressPanel()
-{
+void TForm1::CreateProgressPanel() {
     Panel1 = new QWidget;
     Panel1->setFixedWidth(34);
     auto* layout = new QHBoxLayout(Panel1);
@@ -334,8 +326,7 @@ void TForm1::CreateProgressPanel()
     Panel1->hide();
 }
 
-void TForm1::CreateBottomBars()
-{
+void TForm1::CreateBottomBars() {
     auto* column = qobject_cast<QVBoxLayout*>(centralWidget()->layout());
 
     Panel2 = new QWidget(centralWidget());
@@ -383,14 +374,12 @@ void TForm1::CreateBottomBars()
     on(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 }
 
-void TForm1::LoadCursors()
-{
+void TForm1::LoadCursors() {
     TImage::SetZoneCursors(LoadCursorFile(QStringLiteral("left.cur")),
                            LoadCursorFile(QStringLiteral("right.cur")));
 }
 
-void TForm1::FormCreate()
-{
+void TForm1::FormCreate() {
     LoadCursors();
     fillTitleList();
     TabSheet3->setToolTip(Image1->toolTip());
@@ -400,48 +389,52 @@ void TForm1::FormCreate()
     RemoveScratchFolder();
 }
 
-void TForm1::RemoveScratchFolder()
-{
+void TForm1::RemoveScratchFolder() {
     QDir scratch(QCoreApplication::applicationDirPath() + QStringLiteral("/tmp"));
     if (scratch.exists())
         scratch.removeRecursively();
 }
 
-void TForm1::FormDestroy()
-{
+void TForm1::FormDestroy() {
     pageList.clear();
     ListBox1->clear();
 }
 
-void TForm1::Action3Execute() { close(); }
+void TForm1::Action3Execute() {
+    close();
+}
 
-int TForm1::ActivePage() const { return PageControl1->currentIndex(); }
+int TForm1::ActivePage() const {
+    return PageControl1->currentIndex();
+}
 
-void TForm1::SetActivePage(int index) { PageControl1->setCurrentIndex(index); }
+void TForm1::SetActivePage(int index) {
+    PageControl1->setCurrentIndex(index);
+}
 
-void TForm1::ReturnFromHelp() { SetActivePage(double_ == pgSingle ? pgSinglePage : pgSpread); }
+void TForm1::ReturnFromHelp() {
+    SetActivePage(double_ == pgSingle ? pgSinglePage : pgSpread);
+}
 
-void TForm1::PageControl1MouseEnter()
-{
+void TForm1::PageControl1MouseEnter() {
     if (ActivePage() == pgHelp)
         ReturnFromHelp();
 }
 
-void TForm1::Memo1MouseUp(QMouseEvent* event)
-{
+void TForm1::Memo1MouseUp(QMouseEvent* event) {
     if (event->button() == Qt::RightButton)
         ReturnFromHelp();
 }
 
-QString TForm1::StatusText(int panel) const { return StatusPanels.at(size_t(panel))->text(); }
+QString TForm1::StatusText(int panel) const {
+    return StatusPanels.at(size_t(panel))->text();
+}
 
-void TForm1::SetStatusText(int panel, const QString& text)
-{
+void TForm1::SetStatusText(int panel, const QString& text) {
     StatusPanels.at(size_t(panel))->setText(text);
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
-{
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     // Only the program switches pages: every user action on the tabs is refused.
     if (!PageControl1)
@@ -460,7 +453,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     if (watched == PageControl1) {
         if (type == QEvent::Enter)
             Guarded([this] { PageControl1MouseEnter(); });
-        if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier)
+        if (type == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier)
             return true; // Ctrl+Tab and Ctrl+PageUp/Down would switch pages
         return false;
     }
@@ -472,7 +466,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         if (type == QEvent::Resize)
             Guarded([this] { TabSheet3Resize(TabSheet3); });
         else if (type == QEvent::MouseMove)
-            Guarded([&] { TabSheet3MouseMove(TabSheet3, static_cast<QMouseEvent*>(event)->pos()); });
+            Guarded(
+                [&] { TabSheet3MouseMove(TabSheet3, static_cast<QMouseEvent*>(event)->pos()); });
         else if (type == QEvent::MouseButtonPress)
             Guarded([&] { Image2MouseDown(TabSheet3, static_cast<QMouseEvent*>(event)); });
         else if (type == QEvent::MouseButtonRelease)
@@ -484,7 +479,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         Guarded([&] { handled = FormKeyDown(static_cast<QKeyEvent*>(event)); });
         return handled;
     }
-    if (type == QEvent::KeyPress && ActivePage() == pgSettings && TabSheet5->isAncestorOf(qobject_cast<QWidget*>(watched))) {
+    if (type == QEvent::KeyPress && ActivePage() == pgSettings &&
+        TabSheet5->isAncestorOf(qobject_cast<QWidget*>(watched))) {
         // Enter on the settings page changes the password; Esc goes back.
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -499,8 +495,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::keyPressEvent(QKeyEvent* event)
-{
+void TForm1::keyPressEvent(QKeyEvent* event) {
     bool handled = false;
     Guarded([&] { handled = FormKeyDown(event); });
     if (!handled)

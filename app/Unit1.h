@@ -100,6 +100,9 @@ public:
     void AddTitle(const QString& title, const TThumbRect& rect);
     // Index of a listed title, letter case ignored; -1 when not listed.
     int FindTitle(const QString& title) const;
+    // Index of the selected title; -1 when none is selected.
+    int SelectedTitle() const;
+    void ClearTitleSelection();
 
     // --- import (import/) ---
     bool checkExt(const QString& ext) const;
@@ -202,6 +205,8 @@ private:
     void CreateProgressPanel();
     void LoadCursors();
     void RemoveScratchFolder();
+    void AppendDeskRows(bool skipListed);
+    QImage DeskThumbnail(QListWidgetItem* item);
 };
 
 // The main window; created by start-up, lives until the program ends.

@@ -7,20 +7,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-void TPaintBox::paintEvent(QPaintEvent*)
-{
+void TPaintBox::paintEvent(QPaintEvent*) {
+    FPainting = true;
     if (OnPaint)
         OnPaint();
+    FPainting = false;
 }
 
 namespace {
-QCursor& leftZoneCursor()
-{
+QCursor& leftZoneCursor() {
     static QCursor cursor(Qt::ArrowCursor);
     return cursor;
 }
-QCursor& rightZoneCursor()
-{
+QCursor& rightZoneCursor() {
     static QCursor cursor(Qt::ArrowCursor);
     return cursor;
 }
@@ -28,31 +27,26 @@ QCursor& rightZoneCursor()
 
 TImage::TImage(TFit fit, QWidget* parent)
     : QWidget(parent)
-    , FFit(fit)
-{
+    , FFit(fit) {
     setMouseTracking(true);
 }
 
-void TImage::SetPicture(QImage picture)
-{
+void TImage::SetPicture(QImage picture) {
     FPicture = std::move(picture);
     update();
 }
 
-void TImage::SetCursorNumber(TCursorNumber number)
-{
+void TImage::SetCursorNumber(TCursorNumber number) {
     FCursorNumber = number;
     setCursor(ZoneCursor(number));
 }
 
-void TImage::SetZoneCursors(const QCursor& left, const QCursor& right)
-{
+void TImage::SetZoneCursors(const QCursor& left, const QCursor& right) {
     leftZoneCursor() = left;
     rightZoneCursor() = right;
 }
 
-QCursor TImage::ZoneCursor(TCursorNumber number)
-{
+QCursor TImage::ZoneCursor(TCursorNumber number) {
     switch (number) {
     case TCursorNumber::Left:
         return leftZoneCursor();
@@ -64,8 +58,7 @@ QCursor TImage::ZoneCursor(TCursorNumber number)
     return QCursor(Qt::ArrowCursor);
 }
 
-void TImage::paintEvent(QPaintEvent*)
-{
+void TImage::paintEvent(QPaintEvent*) {
     if (FPicture.isNull())
         return;
     QPainter painter(this);
@@ -80,33 +73,28 @@ void TImage::paintEvent(QPaintEvent*)
     painter.drawImage(target, FPicture);
 }
 
-void TImage::mousePressEvent(QMouseEvent* event)
-{
+void TImage::mousePressEvent(QMouseEvent* event) {
     if (OnMouseDown)
         OnMouseDown(event);
 }
 
-void TImage::mouseMoveEvent(QMouseEvent* event)
-{
+void TImage::mouseMoveEvent(QMouseEvent* event) {
     if (OnMouseMove)
         OnMouseMove(event);
 }
 
-void TImage::mouseReleaseEvent(QMouseEvent* event)
-{
+void TImage::mouseReleaseEvent(QMouseEvent* event) {
     if (OnMouseUp)
         OnMouseUp(event);
 }
 
-void TImage::mouseDoubleClickEvent(QMouseEvent* event)
-{
+void TImage::mouseDoubleClickEvent(QMouseEvent* event) {
     if (OnDblClick)
         OnDblClick(event);
 }
 
 TListBox::TListBox(QWidget* parent)
-    : QListWidget(parent)
-{
+    : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setDragEnabled(true);
     setAcceptDrops(true);
@@ -114,24 +102,21 @@ TListBox::TListBox(QWidget* parent)
     setDefaultDropAction(Qt::MoveAction);
 }
 
-void TListBox::dragEnterEvent(QDragEnterEvent* event)
-{
+void TListBox::dragEnterEvent(QDragEnterEvent* event) {
     if (event->source() == this)
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
-void TListBox::dragMoveEvent(QDragMoveEvent* event)
-{
+void TListBox::dragMoveEvent(QDragMoveEvent* event) {
     if (event->source() == this && (!OnDragOver || OnDragOver(event->position().toPoint())))
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
-void TListBox::dropEvent(QDropEvent* event)
-{
+void TListBox::dropEvent(QDropEvent* event) {
     // The owner moves the item itself; Qt must not move or remove anything on its own.
     event->setDropAction(Qt::IgnoreAction);
     event->accept();
@@ -139,15 +124,13 @@ void TListBox::dropEvent(QDropEvent* event)
         OnDragDrop(event->position().toPoint());
 }
 
-void TListBox::keyPressEvent(QKeyEvent* event)
-{
+void TListBox::keyPressEvent(QKeyEvent* event) {
     if (OnKeyDown && OnKeyDown(event))
         return;
     QListWidget::keyPressEvent(event);
 }
 
-void TListBox::mouseDoubleClickEvent(QMouseEvent* event)
-{
+void TListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     QListWidget::mouseDoubleClickEvent(event);
     if (OnDblClick)
         OnDblClick();
@@ -157,8 +140,7 @@ TUpDown::TUpDown(QLineEdit* associate, QWidget* parent)
     : QWidget(parent)
     , FAssociate(associate)
     , FUp(new QToolButton(this))
-    , FDown(new QToolButton(this))
-{
+    , FDown(new QToolButton(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -174,15 +156,13 @@ TUpDown::TUpDown(QLineEdit* associate, QWidget* parent)
     SetPosition(0);
 }
 
-void TUpDown::SetPosition(int position)
-{
+void TUpDown::SetPosition(int position) {
     FPosition = std::clamp(position, Min, Max);
     if (FAssociate)
         FAssociate->setText(QString::number(FPosition));
 }
 
-void TUpDown::Step(int direction)
-{
+void TUpDown::Step(int direction) {
     SetPosition(FPosition + direction * Increment);
     if (OnClick)
         OnClick();

@@ -20,9 +20,14 @@ class TPaintBox : public QWidget {
 public:
     using QWidget::QWidget;
     std::function<void()> OnPaint;
+    // True while OnPaint runs inside a paint event, where a painter may be opened.
+    bool IsPainting() const { return FPainting; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool FPainting = false;
 };
 
 // A picture control: either centred and scaled to fit keeping proportions, or stretched to its

@@ -8,27 +8,23 @@
 
 namespace kivaro::bench {
 
-static std::map<QString, BenchFunction>& registry()
-{
+static std::map<QString, BenchFunction>& registry() {
     static std::map<QString, BenchFunction> benchmarks;
     return benchmarks;
 }
 
-Registration::Registration(const char* name, BenchFunction function)
-{
+Registration::Registration(const char* name, BenchFunction function) {
     registry().emplace(QString::fromLatin1(name), function);
 }
 
-void report(const QString& name, double value, const QString& unit)
-{
+void report(const QString& name, double value, const QString& unit) {
     QTextStream(stdout) << name << ": " << QString::number(value, 'f', 2) << ' ' << unit
                         << Qt::endl;
 }
 
 } // namespace kivaro::bench
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -1,8 +1,7 @@
 // Screens of the two-page spread view.
 #include "PageLayout.h"
 
-std::vector<TPageLayout> buildPageList(const std::vector<TPageMark>& pages)
-{
+std::vector<TPageLayout> buildPageList(const std::vector<TPageMark>& pages) {
     std::vector<TPageLayout> screens;
     bool waiting = false;
     TPageLayout w;
@@ -31,13 +30,11 @@ std::vector<TPageLayout> buildPageList(const std::vector<TPageMark>& pages)
     return screens;
 }
 
-bool isSingleScreen(const std::vector<TPageLayout>& pageList, int index)
-{
+bool isSingleScreen(const std::vector<TPageLayout>& pageList, int index) {
     return pageList.at(size_t(index)).Right == 0;
 }
 
-int findLayout(const std::vector<TPageLayout>& pageList, qint32 pageId, TPageState& state)
-{
+int findLayout(const std::vector<TPageLayout>& pageList, qint32 pageId, TPageState& state) {
     int found = 0;
     for (int i = 0; i < int(pageList.size()); ++i) {
         const TPageLayout& screen = pageList[size_t(i)];

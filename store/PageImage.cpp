@@ -26,8 +26,7 @@ struct DecompressorDeleter {
 
 // The BMP file header holds the whole file size at bytes 2..5: inflating just the header with
 // zlib's streaming inflater tells how large a buffer the one-shot decompression needs.
-quint64 inflatedBmpSize(const QByteArray& stored)
-{
+quint64 inflatedBmpSize(const QByteArray& stored) {
     unsigned char header[kBmpFileHeaderSize];
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
@@ -50,8 +49,7 @@ quint64 inflatedBmpSize(const QByteArray& stored)
 
 } // namespace
 
-QByteArray pageToBmp(const QImage& page)
-{
+QByteArray pageToBmp(const QImage& page) {
     QByteArray bmp;
     QBuffer buffer(&bmp);
     buffer.open(QIODevice::WriteOnly);
@@ -60,27 +58,26 @@ QByteArray pageToBmp(const QImage& page)
     return bmp;
 }
 
-QByteArray zlibCompress(const QByteArray& bytes)
-{
+QByteArray zlibCompress(const QByteArray& bytes) {
     const std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
         libdeflate_alloc_compressor(kBestCompression));
     if (!compressor)
         throw EPageEncodeError("Page image: out of memory while compressing");
     QByteArray out;
     out.resize(qsizetype(libdeflate_zlib_compress_bound(compressor.get(), size_t(bytes.size()))));
-    const size_t written = libdeflate_zlib_compress(compressor.get(), bytes.constData(),
-                                                    size_t(bytes.size()), out.data(),
-                                                    size_t(out.size()));
+    const size_t written = libdeflate_zlib_compress(
+        compressor.get(), bytes.constData(), size_t(bytes.size()), out.data(), size_t(out.size()));
     if (written == 0)
         throw EPageEncodeError("Page image: the compressed page did not fit its buffer");
     out.truncate(qsizetype(written));
     return out;
 }
 
-QByteArray encodePageImage(const QImage& page) { return zlibCompress(pageToBmp(page)); }
+QByteArray encodePageImage(const QImage& page) {
+    return zlibCompress(pageToBmp(page));
+}
 
-QImage decodePageImage(const QByteArray& stored)
-{
+QImage decodePageImage(const QByteArray& stored) {
     const quint64 size = inflatedBmpSize(stored);
     if (size < kBmpFileHeaderSize || size > kMaxInflatedSize)
         throw EPageImageError("Page image: the BMP file size is damaged");

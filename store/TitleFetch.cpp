@@ -14,12 +14,9 @@ constexpr const char* kTitleRows = "select id, page_id, image, title_id, title, 
 }
 
 TTitleFetch::TTitleFetch(QString databasePath)
-    : FPath(std::move(databasePath))
-{
-}
+    : FPath(std::move(databasePath)) {}
 
-std::vector<TPageRow> TTitleFetch::Run(const QString& title)
-{
+std::vector<TPageRow> TTitleFetch::Run(const QString& title) {
     SQLite::Database db(FPath.toStdString(), SQLite::OPEN_READONLY);
     {
         const std::lock_guard lock(FHandleMutex);
@@ -38,7 +35,8 @@ std::vector<TPageRow> TTitleFetch::Run(const QString& title)
             const SQLite::Column image = query.getColumn(2);
             rows.push_back({query.getColumn(0).getInt(), query.getColumn(1).getInt(),
                             QByteArray(static_cast<const char*>(image.getBlob()), image.getBytes()),
-                            query.getColumn(3).getInt(), QString::fromUtf8(query.getColumn(4).getText()),
+                            query.getColumn(3).getInt(),
+                            QString::fromUtf8(query.getColumn(4).getText()),
                             query.getColumn(5).getInt()});
         }
     } catch (const SQLite::Exception&) {
@@ -51,8 +49,7 @@ std::vector<TPageRow> TTitleFetch::Run(const QString& title)
     return rows;
 }
 
-void TTitleFetch::Abort()
-{
+void TTitleFetch::Abort() {
     FAborted = true;
     const std::lock_guard lock(FHandleMutex);
     if (FHandle)

@@ -17,9 +17,7 @@ struct sqlite3;
 class EFetchAborted : public std::runtime_error {
 public:
     EFetchAborted()
-        : std::runtime_error("The fetch was aborted")
-    {
-    }
+        : std::runtime_error("The fetch was aborted") {}
 };
 
 class TTitleFetch {

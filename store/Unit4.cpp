@@ -35,12 +35,15 @@ constexpr const char* kInsertPage =
     "insert into pdfdatabase (id, page_id, image, title_id, title, subimage) values (:id, "
     ":page_id, :image, :title_id, :title, :subimage);";
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
 
-QString text(const SQLite::Column& column) { return QString::fromUtf8(column.getText()); }
+QString text(const SQLite::Column& column) {
+    return QString::fromUtf8(column.getText());
+}
 
-qint32 maxValue(SQLite::Database& db, const char* sql)
-{
+qint32 maxValue(SQLite::Database& db, const char* sql) {
     SQLite::Statement query(db, sql);
     query.executeStep();
     return query.getColumn(0).isNull() ? 0 : query.getColumn(0).getInt();
@@ -50,40 +53,37 @@ qint32 maxValue(SQLite::Database& db, const char* sql)
 
 // --- TPageMemTable ---------------------------------------------------------------------------
 
-void TPageMemTable::Open(std::vector<TPageRow> rows)
-{
+void TPageMemTable::Open(std::vector<TPageRow> rows) {
     FRows = std::move(rows);
     FCurrent = 0;
     FActive = true;
 }
 
-void TPageMemTable::Close()
-{
+void TPageMemTable::Close() {
     FRows.clear();
     FRows.shrink_to_fit();
     FCurrent = 0;
     FActive = false;
 }
 
-const TPageRow& TPageMemTable::Current() const
-{
+const TPageRow& TPageMemTable::Current() const {
     if (!FActive || FRows.empty())
         throw std::logic_error("FDMemTable1: no current row");
     return FRows[size_t(FCurrent)];
 }
 
-void TPageMemTable::First() { FCurrent = 0; }
+void TPageMemTable::First() {
+    FCurrent = 0;
+}
 
-bool TPageMemTable::Next()
-{
+bool TPageMemTable::Next() {
     if (FCurrent + 1 >= RecordCount())
         return false;
     ++FCurrent;
     return true;
 }
 
-bool TPageMemTable::Locate(qint32 pageId)
-{
+bool TPageMemTable::Locate(qint32 pageId) {
     for (int i = 0; i < RecordCount(); ++i) {
         if (FRows[size_t(i)].PAGE_ID == pageId) {
             FCurrent = i;
@@ -97,12 +97,9 @@ bool TPageMemTable::Locate(qint32 pageId)
 
 TPageInsert::TPageInsert(SQLite::Database& db)
     : FTransaction(db)
-    , FInsert(db, kInsertPage)
-{
-}
+    , FInsert(db, kInsertPage) {}
 
-void TPageInsert::Add(const TPageRow& row)
-{
+void TPageInsert::Add(const TPageRow& row) {
     FInsert.bind(":id", row.ID);
     FInsert.bind(":page_id", row.PAGE_ID);
     FInsert.bind(":image", row.IMAGE.constData(), int(row.IMAGE.size()));
@@ -114,13 +111,14 @@ void TPageInsert::Add(const TPageRow& row)
     FInsert.clearBindings();
 }
 
-void TPageInsert::Commit() { FTransaction.commit(); }
+void TPageInsert::Commit() {
+    FTransaction.commit();
+}
 
 // --- TDataModule4 ----------------------------------------------------------------------------
 
 TDataModule4::TDataModule4()
-    : FPath(DatabasePath())
-{
+    : FPath(DatabasePath()) {
     EnsureFolder();
     OpenConnection();
     try {
@@ -134,14 +132,12 @@ TDataModule4::TDataModule4()
 
 TDataModule4::~TDataModule4() = default;
 
-QString TDataModule4::DatabasePath()
-{
+QString TDataModule4::DatabasePath() {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return documents + '/' + FolderName + '/' + DatabaseFileName;
 }
 
-void TDataModule4::EnsureFolder() const
-{
+void TDataModule4::EnsureFolder() const {
     const std::filesystem::path folder = QFileInfo(FPath).absolutePath().toStdString();
     std::error_code error;
     if (std::filesystem::is_directory(folder, error))
@@ -154,15 +150,14 @@ void TDataModule4::EnsureFolder() const
                                     .toStdString());
 }
 
-void TDataModule4::OpenConnection()
-{
+void TDataModule4::OpenConnection() {
     const auto fail = [this](const QString& reason) {
         return EStoreOpenError(
             QString("The database %1 cannot be used: %2").arg(FPath, reason).toStdString());
     };
     try {
-        FDConnection1 = std::make_unique<SQLite::Database>(
-            utf8(FPath), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        FDConnection1 = std::make_unique<SQLite::Database>(utf8(FPath), SQLite::OPEN_READWRITE |
+                                                                            SQLite::OPEN_CREATE);
         // Reading the schema is the first access to the file: a file that is not a database,
         // or one locked by another program, fails here before anything is written.
         FDConnection1->execAndGet("select count(*) from sqlite_master");
@@ -177,8 +172,7 @@ void TDataModule4::OpenConnection()
     }
 }
 
-void TDataModule4::CreateMissingTables()
-{
+void TDataModule4::CreateMissingTables() {
     const bool hasPages = FDConnection1->tableExists("pdfdatabase");
     const bool hasSettings = FDConnection1->tableExists("settings");
     if (hasPages && hasSettings)
@@ -191,16 +185,14 @@ void TDataModule4::CreateMissingTables()
     transaction.commit();
 }
 
-void TDataModule4::OpenSettings()
-{
+void TDataModule4::OpenSettings() {
     SQLite::Statement cursor(*FDConnection1, kSelectSettings);
     FSettingsRowId.reset();
     if (cursor.executeStep())
         FSettingsRowId = cursor.getColumn(0).getInt64();
 }
 
-QString TDataModule4::ReadPassword()
-{
+QString TDataModule4::ReadPassword() {
     if (!FSettingsRowId)
         return {};
     SQLite::Statement cursor(*FDConnection1, kSelectSettings);
@@ -211,8 +203,7 @@ QString TDataModule4::ReadPassword()
     return {};
 }
 
-void TDataModule4::WritePassword(const QString& password)
-{
+void TDataModule4::WritePassword(const QString& password) {
     if (FSettingsRowId) {
         SQLite::Statement update(*FDConnection1, kUpdateSettings);
         update.bind(":pass", utf8(password));
@@ -226,8 +217,7 @@ void TDataModule4::WritePassword(const QString& password)
     FSettingsRowId = FDConnection1->getLastInsertRowid();
 }
 
-void TDataModule4::OpenDeskQuery()
-{
+void TDataModule4::OpenDeskQuery() {
     SQLite::Statement query(*FDConnection1, kDeskQuery);
     const int idColumn = query.getColumnIndex("ID");
     const int titleColumn = query.getColumnIndex("TITLE");
@@ -237,14 +227,12 @@ void TDataModule4::OpenDeskQuery()
     FDeskQuery = std::move(rows);
 }
 
-const std::vector<TDeskRow>& TDataModule4::DeskRows() const
-{
+const std::vector<TDeskRow>& TDataModule4::DeskRows() const {
     static const std::vector<TDeskRow> none;
     return FDeskQuery ? *FDeskQuery : none;
 }
 
-std::optional<TDeskRow> TDataModule4::FindDeskRow(const QString& title) const
-{
+std::optional<TDeskRow> TDataModule4::FindDeskRow(const QString& title) const {
     for (const TDeskRow& row : DeskRows()) {
         if (row.TITLE == title)
             return row;
@@ -252,8 +240,7 @@ std::optional<TDeskRow> TDataModule4::FindDeskRow(const QString& title) const
     return std::nullopt;
 }
 
-QByteArray TDataModule4::DeskImage(const TDeskRow& row)
-{
+QByteArray TDataModule4::DeskImage(const TDeskRow& row) {
     SQLite::Statement query(*FDConnection1, kDeskImage);
     query.bind(":id", row.ID);
     if (!query.executeStep())
@@ -262,38 +249,35 @@ QByteArray TDataModule4::DeskImage(const TDeskRow& row)
     return QByteArray(static_cast<const char*>(image.getBlob()), image.getBytes());
 }
 
-void TDataModule4::CloseQuery() { FDeskQuery.reset(); }
+void TDataModule4::CloseQuery() {
+    FDeskQuery.reset();
+}
 
-void TDataModule4::DeleteTitle(const QString& title)
-{
+void TDataModule4::DeleteTitle(const QString& title) {
     CloseQuery();
     SQLite::Statement statement(*FDConnection1, kDeleteTitle);
     statement.bind(":title", utf8(title));
     statement.exec();
 }
 
-qint64 TDataModule4::CountPages()
-{
+qint64 TDataModule4::CountPages() {
     CloseQuery();
     SQLite::Statement query(*FDConnection1, kCountPages);
     query.executeStep();
     return query.getColumn("cnt").getInt64();
 }
 
-qint32 TDataModule4::MaxId()
-{
+qint32 TDataModule4::MaxId() {
     CloseQuery();
     return maxValue(*FDConnection1, kMaxId);
 }
 
-qint32 TDataModule4::MaxTitleId()
-{
+qint32 TDataModule4::MaxTitleId() {
     CloseQuery();
     return maxValue(*FDConnection1, kMaxTitleId);
 }
 
-std::unique_ptr<TPageInsert> TDataModule4::BeginInsert()
-{
+std::unique_ptr<TPageInsert> TDataModule4::BeginInsert() {
     CloseQuery();
     return std::make_unique<TPageInsert>(*FDConnection1);
 }

@@ -14,8 +14,7 @@
 
 namespace {
 
-SQLite::Database openWithTables(const QString& path)
-{
+SQLite::Database openWithTables(const QString& path) {
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     db.exec("create table if not exists pdfdatabase (ID integer not null primary key,"
             " PAGE_ID integer not null, IMAGE blob, TITLE_ID integer not null,"
@@ -25,8 +24,7 @@ SQLite::Database openWithTables(const QString& path)
 }
 
 void insertRow(SQLite::Database& db, int id, int pageId, const QByteArray& image, int titleId,
-               const QString& title, int subImage)
-{
+               const QString& title, int subImage) {
     SQLite::Statement insert(db, "insert into pdfdatabase (id, page_id, image, title_id, title,"
                                  " subimage) values (?, ?, ?, ?, ?, ?)");
     insert.bind(1, id);
@@ -40,8 +38,7 @@ void insertRow(SQLite::Database& db, int id, int pageId, const QByteArray& image
 
 } // namespace
 
-QImage makePage(int width, int height, QColor colour, int number)
-{
+QImage makePage(int width, int height, QColor colour, int number) {
     QImage page(width, height, QImage::Format_RGB32);
     page.fill(colour);
     if (number > 0 && width >= 8 && height >= 8) {
@@ -51,8 +48,7 @@ QImage makePage(int width, int height, QColor colour, int number)
     return page;
 }
 
-QByteArray storedPageBytes(const QImage& page)
-{
+QByteArray storedPageBytes(const QImage& page) {
     QByteArray bmp;
     QBuffer buffer(&bmp);
     buffer.open(QIODevice::WriteOnly);
@@ -67,8 +63,7 @@ QByteArray storedPageBytes(const QImage& page)
 }
 
 int appendTitle(const QString& databasePath, const QString& title,
-                const std::vector<TFixturePage>& pages)
-{
+                const std::vector<TFixturePage>& pages) {
     SQLite::Database db = openWithTables(databasePath);
     SQLite::Transaction transaction(db);
     const int firstId = db.execAndGet("select coalesce(max(id), 0) from pdfdatabase").getInt() + 1;
@@ -81,8 +76,7 @@ int appendTitle(const QString& databasePath, const QString& title,
     return titleId;
 }
 
-int appendTitle(const QString& databasePath, const QString& title, int pageCount)
-{
+int appendTitle(const QString& databasePath, const QString& title, int pageCount) {
     std::vector<TFixturePage> pages;
     for (int i = 1; i <= pageCount; ++i)
         pages.push_back({makePage(60, 80, Qt::white, i), 0});
@@ -90,8 +84,7 @@ int appendTitle(const QString& databasePath, const QString& title, int pageCount
 }
 
 void appendRawRow(const QString& databasePath, int id, int pageId, const QByteArray& image,
-                  int titleId, const QString& title, int subImage)
-{
+                  int titleId, const QString& title, int subImage) {
     SQLite::Database db = openWithTables(databasePath);
     insertRow(db, id, pageId, image, titleId, title, subImage);
 }

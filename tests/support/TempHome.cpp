@@ -4,8 +4,7 @@
 #include <QDir>
 
 TempHome::TempHome(bool createKivaroFolder)
-    : FOldHome(qgetenv("HOME"))
-{
+    : FOldHome(qgetenv("HOME")) {
     qputenv("HOME", FDir.path().toUtf8());
     // The Documents folder is found through HOME only when no XDG settings point elsewhere.
     qunsetenv("XDG_CONFIG_HOME");
@@ -15,8 +14,16 @@ TempHome::TempHome(bool createKivaroFolder)
         QDir().mkpath(kivaroPath());
 }
 
-TempHome::~TempHome() { qputenv("HOME", FOldHome); }
+TempHome::~TempHome() {
+    qputenv("HOME", FOldHome);
+}
 
-QString TempHome::documentsPath() const { return FDir.path() + "/Documents"; }
-QString TempHome::kivaroPath() const { return documentsPath() + "/Kivaro"; }
-QString TempHome::databasePath() const { return kivaroPath() + "/PDFDATA.SDB"; }
+QString TempHome::documentsPath() const {
+    return FDir.path() + "/Documents";
+}
+QString TempHome::kivaroPath() const {
+    return documentsPath() + "/Kivaro";
+}
+QString TempHome::databasePath() const {
+    return kivaroPath() + "/PDFDATA.SDB";
+}
