@@ -1,0 +1,99 @@
+// The stored page image codec: what it writes is a level-9 zlib stream of a BMP file that zlib
+// itself inflates; what it reads back is the page; damaged bytes raise, never crash.
+#include "PageImage.h"
+#include "PageRows.h"
+
+#include <QtEndian>
+#include <QtTest>
+
+#include <zlib.h>
+
+namespace {
+
+QByteArray inflateWithZlib(const QByteArray& stored, qsizetype expectedSize) {
+    QByteArray out(expectedSize, Qt::Uninitialized);
+    uLongf size = uLongf(out.size());
+    const int result =
+        uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                   reinterpret_cast<const Bytef*>(stored.constData()), uLong(stored.size()));
+    return result == Z_OK ? out.left(qsizetype(size)) : QByteArray();
+}
+
+QByteArray zlibOf(const QByteArray& bytes) {
+    uLongf size = compressBound(uLong(bytes.size()));
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+              reinterpret_cast<const Bytef*>(bytes.constData()), uLong(bytes.size()), 9);
+    return out.left(qsizetype(size));
+}
+
+} // namespace
+
+class TestPageImage : public QObject {
+    Q_OBJECT
+private slots:
+    void encodedPageIsZlibOfABmpFile_data();
+    void encodedPageIsZlibOfABmpFile();
+    void storedBytesFromZlibDecode();
+    void damagedBytesRaise_data();
+    void damagedBytesRaise();
+};
+
+void TestPageImage::encodedPageIsZlibOfABmpFile_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1 x 1") << QSize(1, 1);
+    QTest::newRow("odd width pads rows") << QSize(3, 5);
+    QTest::newRow("landscape") << QSize(301, 7);
+    QTest::newRow("page") << QSize(425, 550);
+}
+
+void TestPageImage::encodedPageIsZlibOfABmpFile() {
+    QFETCH(QSize, size);
+    const QImage page = makePage(size.width(), size.height(), QColor(10, 200, 30), 7);
+    const QByteArray stored = encodePageImage(page);
+    QCOMPARE(quint8(stored[0]), quint8(0x78));
+    QCOMPARE(quint8(stored[1]), quint8(0xDA));
+
+    const QByteArray bmp = inflateWithZlib(stored, pageToBmp(page).size());
+    QVERIFY(bmp.startsWith("BM"));
+    QCOMPARE(qFromLittleEndian<quint32>(bmp.constData() + 2), quint32(bmp.size()));
+    QCOMPARE(qFromLittleEndian<qint32>(bmp.constData() + 18), size.width());
+    QCOMPARE(qFromLittleEndian<qint32>(bmp.constData() + 22), size.height()); // bottom-up rows
+
+    const QImage back = decodePageImage(stored);
+    QCOMPARE(back.size(), size);
+    QCOMPARE(back.convertToFormat(QImage::Format_RGB32),
+             page.convertToFormat(QImage::Format_RGB32));
+}
+
+void TestPageImage::storedBytesFromZlibDecode() {
+    const QImage page = makePage(40, 30, Qt::blue, 3);
+    const QImage back = decodePageImage(storedPageBytes(page));
+    QCOMPARE(back.convertToFormat(QImage::Format_RGB32),
+             page.convertToFormat(QImage::Format_RGB32));
+}
+
+void TestPageImage::damagedBytesRaise_data() {
+    QTest::addColumn<QByteArray>("stored");
+    const QByteArray good = storedPageBytes(makePage(50, 50, Qt::red));
+    QByteArray flipped = good;
+    flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x5A);
+    QByteArray hugeSize = pageToBmp(makePage(4, 4));
+    qToLittleEndian<quint32>(0xFFFFFFF0u, hugeSize.data() + 2);
+
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("not zlib") << QByteArray("plain text, no stream at all");
+    QTest::newRow("cut short") << good.left(good.size() / 2);
+    QTest::newRow("bit damage") << flipped;
+    QTest::newRow("zlib of text") << zlibOf(QByteArray("hello, this is no bitmap").repeated(10));
+    QTest::newRow("BMP size field lies") << zlibOf(hugeSize);
+    QTest::newRow("BMP header only") << zlibOf(pageToBmp(makePage(4, 4)).left(20));
+}
+
+void TestPageImage::damagedBytesRaise() {
+    QFETCH(QByteArray, stored);
+    QVERIFY_THROWS_EXCEPTION(EPageImageError, decodePageImage(stored));
+}
+
+QTEST_MAIN(TestPageImage)
+#include "tst_pageimage.moc"

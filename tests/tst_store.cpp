@@ -1,0 +1,276 @@
+// The page store against real database files in a temporary HOME: opening and creation,
+// damaged or locked files, the password row, the desk query, deletion, numbering, the insert
+// transaction and the title fetch.
+#include "PageRows.h"
+#include "TempHome.h"
+#include "TitleFetch.h"
+#include "Unit4.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QtTest>
+
+#include <SQLiteCpp/Database.h>
+
+#include <unistd.h>
+
+namespace {
+
+QByteArray fileHash(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+struct Column {
+    QString name;
+    QString type;
+    bool notNull;
+    bool primaryKey;
+};
+
+std::vector<Column> columns(const QString& path, const char* table) {
+    SQLite::Database db(path.toStdString());
+    SQLite::Statement info(db, std::string("pragma table_info(") + table + ")");
+    std::vector<Column> result;
+    while (info.executeStep())
+        result.push_back({QString::fromUtf8(info.getColumn(1).getText()),
+                          QString::fromUtf8(info.getColumn(2).getText()).toLower(),
+                          info.getColumn(3).getInt() != 0, info.getColumn(5).getInt() != 0});
+    return result;
+}
+
+int rowCount(const QString& path, const QString& where = QString()) {
+    SQLite::Database db(path.toStdString());
+    const QString sql =
+        "select count(*) from pdfdatabase" + (where.isEmpty() ? "" : " where " + where);
+    return db.execAndGet(sql.toStdString()).getInt();
+}
+
+} // namespace
+
+class TestStore : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartCreatesFolderFileAndTables_data();
+    void firstStartCreatesFolderFileAndTables();
+    void folderThatCannotBeMadeIsReported();
+    void missingSettingsTableIsAddedAndPagesKept();
+    void unusableFileIsReportedAndLeftUntouched_data();
+    void unusableFileIsReportedAndLeftUntouched();
+    void readOnlyFileIsReported();
+    void passwordRowIsWrittenAtOnce();
+    void deskQueryListsFirstPagesInImportOrder();
+    void deleteRemovesExactlyOneTitle();
+    void numberingStatementsFollowTheLargestValues();
+    void failedInsertLeavesTheFileAsItWas();
+    void titleFetchMatchesExactlyInPageOrder();
+    void abortedFetchRaises();
+};
+
+void TestStore::firstStartCreatesFolderFileAndTables_data() {
+    QTest::addColumn<bool>("folderExists");
+    QTest::newRow("empty Kivaro folder") << true;
+    QTest::newRow("no Kivaro folder") << false;
+}
+
+void TestStore::firstStartCreatesFolderFileAndTables() {
+    QFETCH(bool, folderExists);
+    TempHome home(folderExists);
+    TDataModule4 store;
+    QCOMPARE(store.FileName(), home.databasePath());
+    QVERIFY(QFile::exists(home.databasePath()));
+    QCOMPARE(store.ReadPassword(), QString());
+
+    const std::vector<Column> pages = columns(home.databasePath(), "pdfdatabase");
+    const std::vector<Column> expected{
+        {"ID", "integer", true, true},         {"PAGE_ID", "integer", true, false},
+        {"IMAGE", "blob", false, false},       {"TITLE_ID", "integer", true, false},
+        {"TITLE", "varchar(50)", true, false}, {"SUBIMAGE", "integer", true, false}};
+    QCOMPARE(pages.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        QCOMPARE(pages[i].name, expected[i].name);
+        QCOMPARE(pages[i].type, expected[i].type);
+        QCOMPARE(pages[i].notNull, expected[i].notNull);
+        QCOMPARE(pages[i].primaryKey, expected[i].primaryKey);
+    }
+    const std::vector<Column> settings = columns(home.databasePath(), "settings");
+    QCOMPARE(settings.size(), size_t(1));
+    QCOMPARE(settings[0].name, QString("pass"));
+    QVERIFY(!settings[0].notNull);
+}
+
+void TestStore::folderThatCannotBeMadeIsReported() {
+    TempHome home(false);
+    // Documents is a plain file, so no folder can be made inside it.
+    QDir(home.documentsPath()).removeRecursively();
+    QFile blocker(home.documentsPath());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    try {
+        TDataModule4 store;
+        QFAIL("the store opened without its folder");
+    } catch (const EStoreFolderError& e) {
+        QVERIFY2(QString(e.what()).contains(home.kivaroPath()), e.what());
+    }
+}
+
+void TestStore::missingSettingsTableIsAddedAndPagesKept() {
+    TempHome home;
+    appendTitle(home.databasePath(), "Kept", 3);
+    {
+        SQLite::Database db(home.databasePath().toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("drop table settings");
+    }
+    TDataModule4 store;
+    QCOMPARE(store.ReadPassword(), QString());
+    QCOMPARE(rowCount(home.databasePath()), 3);
+    QCOMPARE(columns(home.databasePath(), "settings").size(), size_t(1));
+}
+
+void TestStore::unusableFileIsReportedAndLeftUntouched_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("not a database") << "garbage";
+    QTest::newRow("locked by another program") << "locked";
+}
+
+void TestStore::unusableFileIsReportedAndLeftUntouched() {
+    QFETCH(QString, kind);
+    TempHome home;
+    std::unique_ptr<SQLite::Database> locker;
+    if (kind == "garbage") {
+        QFile file(home.databasePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            QByteArray("This is no database, just text that happens to be here.\n").repeated(200));
+    } else {
+        appendTitle(home.databasePath(), "Locked", 2);
+        locker = std::make_unique<SQLite::Database>(home.databasePath().toStdString(),
+                                                    SQLite::OPEN_READWRITE);
+        locker->exec("begin exclusive");
+        locker->exec("insert into settings (pass) values ('x')");
+    }
+    const QByteArray before = fileHash(home.databasePath());
+    try {
+        TDataModule4 store;
+        QFAIL("an unusable file was opened");
+    } catch (const EStoreOpenError& e) {
+        QVERIFY2(QString(e.what()).contains(home.databasePath()), e.what());
+    }
+    QCOMPARE(fileHash(home.databasePath()), before);
+}
+
+void TestStore::readOnlyFileIsReported() {
+    if (geteuid() == 0)
+        QSKIP("root writes read-only files anyway");
+    TempHome home;
+    appendTitle(home.databasePath(), "Read only", 1);
+    QFile::setPermissions(home.databasePath(), QFile::ReadOwner);
+    const QByteArray before = fileHash(home.databasePath());
+    QVERIFY_THROWS_EXCEPTION(EStoreOpenError, TDataModule4 store);
+    QCOMPARE(fileHash(home.databasePath()), before);
+}
+
+void TestStore::passwordRowIsWrittenAtOnce() {
+    TempHome home;
+    const QString longPassword = QString("a").repeated(21) + "最後";
+    {
+        TDataModule4 store;
+        store.WritePassword("first");
+        store.WritePassword(longPassword);
+    }
+    SQLite::Database db(home.databasePath().toStdString());
+    QCOMPARE(db.execAndGet("select count(*) from settings").getInt(), 1);
+    TDataModule4 reopened;
+    QCOMPARE(reopened.ReadPassword(), longPassword); // stored whole, never shortened
+}
+
+void TestStore::deskQueryListsFirstPagesInImportOrder() {
+    TempHome home;
+    appendTitle(home.databasePath(), "Zeta", 2);
+    appendTitle(home.databasePath(), "alpha", 3);
+    appendTitle(home.databasePath(), "Alpha", 1);
+    TDataModule4 store;
+    QVERIFY(!store.DeskQueryOpen());
+    store.OpenDeskQuery();
+    QStringList titles;
+    for (const TDeskRow& row : store.DeskRows())
+        titles << row.TITLE;
+    QCOMPARE(titles, QStringList({"Zeta", "alpha", "Alpha"}));
+    QCOMPARE(store.FindDeskRow("Alpha")->ID, 6);
+    QVERIFY(!store.FindDeskRow("ALPHA"));
+    QVERIFY(!store.DeskImage(*store.FindDeskRow("Zeta")).isEmpty());
+}
+
+void TestStore::deleteRemovesExactlyOneTitle() {
+    TempHome home;
+    appendTitle(home.databasePath(), "It's mine", 3);
+    appendTitle(home.databasePath(), "it's mine", 2);
+    TDataModule4 store;
+    store.OpenDeskQuery();
+    store.DeleteTitle("It's mine");
+    QVERIFY(!store.DeskQueryOpen()); // another statement replaced the desk query
+    QCOMPARE(rowCount(home.databasePath()), 2);
+    QCOMPARE(rowCount(home.databasePath(), "title = 'it''s mine'"), 2);
+}
+
+void TestStore::numberingStatementsFollowTheLargestValues() {
+    TempHome home;
+    TDataModule4 store;
+    QCOMPARE(store.CountPages(), 0);
+    appendTitle(home.databasePath(), "One", 4);
+    appendTitle(home.databasePath(), "Two", 2);
+    store.DeleteTitle("One");
+    QCOMPARE(store.CountPages(), 2);
+    QCOMPARE(store.MaxId(), 6);
+    QCOMPARE(store.MaxTitleId(), 2);
+}
+
+void TestStore::failedInsertLeavesTheFileAsItWas() {
+    TempHome home;
+    appendTitle(home.databasePath(), "Existing", 2);
+    TDataModule4 store;
+    const QByteArray before = fileHash(home.databasePath());
+    {
+        const std::unique_ptr<TPageInsert> insert = store.BeginInsert();
+        insert->Add({3, 1, "x", 2, "New", 0});
+        insert->Add({4, 2, "y", 2, "New", 0});
+        // ID 1 exists: the primary key refuses the row, and the whole title must go.
+        QVERIFY_THROWS_EXCEPTION(SQLite::Exception, insert->Add({1, 3, "z", 2, "New", 0}));
+    }
+    QCOMPARE(fileHash(home.databasePath()), before);
+
+    {
+        const std::unique_ptr<TPageInsert> insert = store.BeginInsert();
+        insert->Add({3, 1, "x", 2, "New", 0});
+        insert->Commit();
+    }
+    QCOMPARE(rowCount(home.databasePath()), 3);
+}
+
+void TestStore::titleFetchMatchesExactlyInPageOrder() {
+    TempHome home;
+    appendTitle(home.databasePath(), "Don't stop", 3);
+    appendTitle(home.databasePath(), "don't stop", 1);
+    appendRawRow(home.databasePath(), 10, 5, "five", 1, "Don't stop", 1);
+    appendRawRow(home.databasePath(), 11, 4, "four", 1, "Don't stop", 0);
+    TTitleFetch fetch(home.databasePath());
+    const std::vector<TPageRow> rows = fetch.Run("Don't stop");
+    QCOMPARE(rows.size(), size_t(5));
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(rows[size_t(i)].PAGE_ID, i + 1);
+    QCOMPARE(rows[3].IMAGE, QByteArray("four"));
+    QCOMPARE(rows[4].SUBIMAGE, 1);
+    QCOMPARE(rows[4].TITLE, QString("Don't stop"));
+}
+
+void TestStore::abortedFetchRaises() {
+    TempHome home;
+    appendTitle(home.databasePath(), "Long", 3);
+    TTitleFetch fetch(home.databasePath());
+    fetch.Abort();
+    QVERIFY_THROWS_EXCEPTION(EFetchAborted, fetch.Run("Long"));
+}
+
+QTEST_MAIN(TestStore)
+#include "tst_store.moc"
