@@ -1,0 +1,197 @@
+// Start-up against real database files: no password, the password gate with its exact match
+// and its three ways out, and a database file that cannot be used.
+#include "ModalDriver.h"
+#include "PageRows.h"
+#include "TempHome.h"
+#include "Unit4.h"
+#include "app/ErrorReport.h"
+#include "app/PASSWORD.h"
+#include "app/Startup.h"
+#include "app/Unit1.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <SQLiteCpp/Database.h>
+
+namespace {
+
+void storePassword(const QString& databasePath, const QString& password) {
+    appendTitle(databasePath, "Book", 1); // makes both tables
+    SQLite::Database db(databasePath.toStdString(), SQLite::OPEN_READWRITE);
+    SQLite::Statement insert(db, "insert into settings (pass) values (?)");
+    insert.bind(1, password.toStdString());
+    insert.exec();
+}
+
+// Types each text in turn and presses OK; after the last one, ends the dialog with finalAction.
+void answerPasswords(QObject* context, QStringList texts,
+                     std::function<void(TPasswordDlg*)> finalAction, int* shown) {
+    whenModal<TPasswordDlg>(context,
+                            [context, texts, finalAction, shown](TPasswordDlg* dialog) mutable {
+                                ++*shown;
+                                if (texts.isEmpty()) {
+                                    finalAction(dialog);
+                                    return;
+                                }
+                                dialog->Password->setText(texts.takeFirst());
+                                answerPasswords(context, texts, finalAction, shown);
+                                QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+                            });
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        driver = std::make_unique<QObject>();
+        SetErrorReportHandler([this](const QString& m) { reports << m; });
+    }
+    void cleanup() {
+        driver.reset();
+        SetErrorReportHandler({});
+        reports.clear();
+        DataModule4.reset();
+    }
+
+    void noPasswordOpensTheMainWindow_data();
+    void noPasswordOpensTheMainWindow();
+    void onlyTheIdenticalPasswordOpens_data();
+    void onlyTheIdenticalPasswordOpens();
+    void wrongThreeTimesThenRight();
+    void dialogLooksAsDesigned();
+    void leavingTheDialogEndsTheProgram_data();
+    void leavingTheDialogEndsTheProgram();
+    void unusableDatabaseIsReportedAndEndsQuietly();
+
+private:
+    std::unique_ptr<QObject> driver; // pending dialog answers die with it
+    QStringList reports;
+};
+
+void TestStartup::noPasswordOpensTheMainWindow_data() {
+    QTest::addColumn<bool>("emptyRow");
+    QTest::newRow("settings without rows") << false;
+    QTest::newRow("empty pass value") << true;
+}
+
+void TestStartup::noPasswordOpensTheMainWindow() {
+    QFETCH(bool, emptyRow);
+    TempHome home;
+    if (emptyRow)
+        storePassword(home.databasePath(), QString());
+    int shown = 0;
+    answerPasswords(
+        driver.get(), {}, [](TPasswordDlg* d) { d->reject(); }, &shown);
+    const std::unique_ptr<TWindows> windows = StartUp();
+    QVERIFY(windows);
+    QVERIFY(Form1);
+    QCOMPARE(shown, 0);
+    QCOMPARE(Form1->currentPassword, QString());
+    QVERIFY(reports.isEmpty());
+}
+
+void TestStartup::onlyTheIdenticalPasswordOpens_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("identical") << "Secret 秘密" << true;
+    QTest::newRow("other letter case") << "secret 秘密" << false;
+    QTest::newRow("trailing blank") << "Secret 秘密 " << false;
+    QTest::newRow("last character missing") << "Secret 秘" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestStartup::onlyTheIdenticalPasswordOpens() {
+    QFETCH(QString, typed);
+    QFETCH(bool, opens);
+    TempHome home;
+    storePassword(home.databasePath(), "Secret 秘密");
+    int shown = 0;
+    // A refused password brings the dialog back; Cancel then ends the program.
+    answerPasswords(
+        driver.get(), {typed},
+        [](TPasswordDlg* d) { QTest::mouseClick(d->CancelBtn, Qt::LeftButton); }, &shown);
+    const std::unique_ptr<TWindows> windows = StartUp();
+    QCOMPARE(bool(windows), opens);
+    QCOMPARE(shown, opens ? 1 : 2);
+    if (opens) {
+        QCOMPARE(Form1->currentPassword, QString("Secret 秘密"));
+        QVERIFY(DataModule4); // opened a second time for the rest of the run
+        QCOMPARE(Form1->ListBox1->count(), 1);
+    }
+}
+
+void TestStartup::wrongThreeTimesThenRight() {
+    TempHome home;
+    storePassword(home.databasePath(), "pw");
+    int shown = 0;
+    answerPasswords(
+        driver.get(), {"a", "b", "PW", "pw"}, [](TPasswordDlg* d) { d->reject(); }, &shown);
+    const std::unique_ptr<TWindows> windows = StartUp();
+    QVERIFY(windows);
+    QCOMPARE(shown, 4);
+    QVERIFY(DataModule4);
+    QCOMPARE(DataModule4->ReadPassword(), QString("pw"));
+}
+
+void TestStartup::dialogLooksAsDesigned() {
+    TPasswordDlg dialog;
+    QCOMPARE(dialog.windowTitle(), QString("パスワードダイアログ"));
+    QCOMPARE(dialog.size(), QSize(229, 92));
+    QCOMPARE(dialog.pos(), QPoint(694, 519));
+    QVERIFY(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(dialog.Password->echoMode(), QLineEdit::Password);
+    QCOMPARE(dialog.OKBtn->text(), QString("OK"));
+    QCOMPARE(dialog.CancelBtn->text(), QString("キャンセル"));
+    QVERIFY(dialog.OKBtn->isDefault());
+}
+
+void TestStartup::leavingTheDialogEndsTheProgram_data() {
+    QTest::addColumn<int>("way");
+    QTest::newRow("Esc") << 0;
+    QTest::newRow("Cancel button") << 1;
+    QTest::newRow("close box") << 2;
+}
+
+void TestStartup::leavingTheDialogEndsTheProgram() {
+    QFETCH(int, way);
+    TempHome home;
+    storePassword(home.databasePath(), "pw");
+    int shown = 0;
+    answerPasswords(
+        driver.get(), {},
+        [way](TPasswordDlg* d) {
+            if (way == 0)
+                QTest::keyClick(d->Password, Qt::Key_Escape);
+            else if (way == 1)
+                QTest::mouseClick(d->CancelBtn, Qt::LeftButton);
+            else
+                d->close();
+        },
+        &shown);
+    const std::unique_ptr<TWindows> windows = StartUp();
+    QVERIFY(!windows);
+    QVERIFY(!Form1);
+    QCOMPARE(shown, 1);
+    QVERIFY(reports.isEmpty());
+}
+
+void TestStartup::unusableDatabaseIsReportedAndEndsQuietly() {
+    TempHome home;
+    QFile file(home.databasePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    const std::unique_ptr<TWindows> windows = StartUp();
+    QVERIFY(!windows);
+    QCOMPARE(reports.size(), 1);
+    QVERIFY2(reports[0].contains(home.databasePath()), qPrintable(reports[0]));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray(4096, 'x'));
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

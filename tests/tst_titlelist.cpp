@@ -1,0 +1,296 @@
+// The main window's library page against a real store: thumbnail geometry, list order and
+// duplicates, the desk drawing, drag and drop, deletion, refused tab clicks, the help page's
+// ways back, the scratch folder removed at start and a first page that cannot be decoded.
+#include "PageRows.h"
+#include "TempHome.h"
+#include "Unit4.h"
+#include "app/ErrorReport.h"
+#include "app/Startup.h"
+#include "app/Unit1.h"
+#include "reader/Thumbnails.h"
+
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <SQLiteCpp/Database.h>
+
+namespace {
+
+QStringList listed(const TForm1& form) {
+    QStringList titles;
+    for (int i = 0; i < form.ListBox1->count(); ++i)
+        titles << form.ListBox1->item(i)->text();
+    return titles;
+}
+
+TThumbRect rectAt(const TForm1& form, int row) {
+    return form.ListBox1->item(row)->data(Qt::UserRole).value<TThumbRect>();
+}
+
+QStringList storedTitles(const QString& path) {
+    SQLite::Database db(path.toStdString());
+    SQLite::Statement query(db, "select title from pdfdatabase order by id");
+    QStringList titles;
+    while (query.executeStep())
+        titles << QString::fromUtf8(query.getColumn(0).getText());
+    return titles;
+}
+
+} // namespace
+
+class TestTitleList : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        home = std::make_unique<TempHome>();
+        SetErrorReportHandler([this](const QString& m) { reports << m; });
+    }
+    void cleanup() {
+        windows.reset();
+        DataModule4.reset();
+        SetErrorReportHandler({});
+        reports.clear();
+        home.reset();
+    }
+
+    void thumbnailSizes_data();
+    void thumbnailSizes();
+    void thumbnailPlaceStaysOnTheDesk_data();
+    void thumbnailPlaceStaysOnTheDesk();
+    void firstFillFollowsImportOrderAndSkipsCaseDuplicates();
+    void rebuildKeepsEveryRowAndPlacesAnew();
+    void selectedThumbnailIsFramedInRedOnTop();
+    void dragFirstBelowLast();
+    void deleteRemovesOnlyTheSelectedTitle();
+    void deleteWithNothingSelectedDoesNothing();
+    void tabClicksAreRefused();
+    void helpPageReturnsToTheMatchingView_data();
+    void helpPageReturnsToTheMatchingView();
+    void leftoverScratchFolderIsRemovedAtStart();
+    void undecodableFirstPageIsReportedOnceAndFramedEmpty();
+
+private:
+    void open() {
+        DataModule4 = std::make_unique<TDataModule4>();
+        windows = std::make_unique<TWindows>(QString());
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    }
+    QImage desk() { return Form1->PaintBox1->grab().toImage(); }
+
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<TWindows> windows;
+    QStringList reports;
+};
+
+void TestTitleList::thumbnailSizes_data() {
+    QTest::addColumn<QSize>("page");
+    QTest::addColumn<QSize>("thumbnail");
+    QTest::newRow("landscape 2:1") << QSize(1000, 500) << QSize(120, 60);
+    QTest::newRow("portrait 1:2") << QSize(500, 1000) << QSize(60, 120);
+    QTest::newRow("3:2") << QSize(300, 200) << QSize(120, 80);
+    QTest::newRow("square") << QSize(777, 777) << QSize(120, 120);
+    QTest::newRow("86.5 rounds to even") << QSize(240, 173) << QSize(120, 86);
+    QTest::newRow("86.5 rounds to even, portrait") << QSize(173, 240) << QSize(86, 120);
+    QTest::newRow("0.5 rounds to even 0") << QSize(240, 1) << QSize(120, 0);
+    QTest::newRow("1.5 rounds to even 2") << QSize(240, 3) << QSize(120, 2);
+}
+
+void TestTitleList::thumbnailSizes() {
+    QFETCH(QSize, page);
+    QFETCH(QSize, thumbnail);
+    QCOMPARE(thumbnailSize(page.width(), page.height()), thumbnail);
+}
+
+void TestTitleList::thumbnailPlaceStaysOnTheDesk_data() {
+    QTest::addColumn<QSize>("desk");
+    QTest::newRow("large desk") << QSize(593, 470);
+    QTest::newRow("desk as wide as the thumbnail") << QSize(120, 470);
+    QTest::newRow("desk smaller than the thumbnail") << QSize(50, 30);
+}
+
+void TestTitleList::thumbnailPlaceStaysOnTheDesk() {
+    QFETCH(QSize, desk);
+    QRandomGenerator random(7);
+    const QSize thumbnail(120, 86);
+    for (int i = 0; i < 500; ++i) {
+        const QPoint place = thumbnailPlace(thumbnail, desk, random);
+        QVERIFY(place.x() >= 0 && place.y() >= 0);
+        QVERIFY(place.x() < std::max(1, desk.width() - thumbnail.width()));
+        QVERIFY(place.y() < std::max(1, desk.height() - thumbnail.height()));
+    }
+}
+
+void TestTitleList::firstFillFollowsImportOrderAndSkipsCaseDuplicates() {
+    appendTitle(home->databasePath(), "Zebra", 2);
+    appendTitle(home->databasePath(), "apple", 1);
+    appendTitle(home->databasePath(), "ZEBRA", 3);
+    appendTitle(home->databasePath(), "Mango", {{makePage(300, 200), 1}});
+    open();
+    QCOMPARE(listed(*Form1), QStringList({"Zebra", "apple", "Mango"}));
+    const TThumbRect landscape = rectAt(*Form1, 2);
+    QCOMPARE(landscape.Right - landscape.Left, 120);
+    QCOMPARE(landscape.Bottom - landscape.Top, 80);
+    const TThumbRect portrait = rectAt(*Form1, 0);
+    QCOMPARE(portrait.Right - portrait.Left, 90);
+    QCOMPARE(portrait.Bottom - portrait.Top, 120);
+    QVERIFY(reports.isEmpty());
+}
+
+void TestTitleList::rebuildKeepsEveryRowAndPlacesAnew() {
+    for (int i = 0; i < 6; ++i)
+        appendTitle(home->databasePath(), QString("Title %1").arg(i), 1);
+    appendTitle(home->databasePath(), "title 0", 1);
+    open();
+    QCOMPARE(Form1->ListBox1->count(), 6);
+    QList<TThumbRect> before;
+    for (int i = 0; i < 6; ++i)
+        before << rectAt(*Form1, i);
+    Form1->rebuildTitleList();
+    QCOMPARE(Form1->ListBox1->count(), 7); // no duplicate test on a rebuild
+    int moved = 0;
+    for (int i = 0; i < 6; ++i)
+        moved += rectAt(*Form1, i) == before[i] ? 0 : 1;
+    QVERIFY(moved > 0);
+}
+
+void TestTitleList::selectedThumbnailIsFramedInRedOnTop() {
+    appendTitle(home->databasePath(), "Green", {{makePage(80, 80, Qt::green), 0}});
+    appendTitle(home->databasePath(), "Blue", {{makePage(80, 80, Qt::blue), 0}});
+    open();
+    // Put both on the same place so that only drawing order decides what is seen.
+    for (int i = 0; i < 2; ++i)
+        Form1->ListBox1->item(i)->setData(Qt::UserRole,
+                                          QVariant::fromValue(TThumbRect{100, 100, 220, 220}));
+    Form1->ListBox1->setCurrentRow(0); // Green
+    const QImage greenOnTop = desk();
+    QCOMPARE(greenOnTop.pixelColor(160, 160), QColor(Qt::green));
+    // The frame is centred on the edge; the picture covers its inner half.
+    QCOMPARE(greenOnTop.pixelColor(99, 160), QColor(Qt::red));
+    QCOMPARE(greenOnTop.pixelColor(96, 160), QColor(Qt::red));
+    QVERIFY(greenOnTop.pixelColor(93, 160) != QColor(Qt::red));
+    QCOMPARE(greenOnTop.pixelColor(101, 160), QColor(Qt::green));
+    Form1->ListBox1->setCurrentRow(1); // Blue
+    QCOMPARE(desk().pixelColor(160, 160), QColor(Qt::blue));
+    Form1->ClearTitleSelection();
+    const QImage unselected = desk();
+    QVERIFY(unselected.pixelColor(97, 160) != QColor(Qt::red));
+}
+
+void TestTitleList::dragFirstBelowLast() {
+    for (const char* title : {"One", "Two", "Three"})
+        appendTitle(home->databasePath(), title, 1);
+    open();
+    const TThumbRect oneRect = rectAt(*Form1, 0);
+    Form1->ListBox1->setCurrentRow(0);
+    const QRect last = Form1->ListBox1->visualItemRect(Form1->ListBox1->item(2));
+    Form1->ListBox1DragDrop(QPoint(last.center().x(), last.bottom() + 40));
+    QCOMPARE(listed(*Form1), QStringList({"Two", "Three", "One"}));
+    QCOMPARE(rectAt(*Form1, 2), oneRect);
+    QCOMPARE(Form1->SelectedTitle(), -1);
+
+    // Dropped onto an item: the title takes that item's place.
+    Form1->ListBox1->setCurrentRow(2);
+    Form1->ListBox1DragDrop(Form1->ListBox1->visualItemRect(Form1->ListBox1->item(0)).center());
+    QCOMPARE(listed(*Form1), QStringList({"One", "Two", "Three"}));
+}
+
+void TestTitleList::deleteRemovesOnlyTheSelectedTitle() {
+    appendTitle(home->databasePath(), "Keep", 2);
+    appendTitle(home->databasePath(), "Gone", 3);
+    appendTitle(home->databasePath(), "gone", 1);
+    open();
+    QCOMPARE(listed(*Form1), QStringList({"Keep", "Gone"}));
+    Form1->ListBox1->setCurrentRow(1);
+    Form1->Delete->trigger();
+    QCOMPARE(listed(*Form1), QStringList({"Keep"}));
+    QCOMPARE(storedTitles(home->databasePath()), QStringList({"Keep", "Keep", "gone"}));
+    QCOMPARE(Form1->SelectedTitle(), -1);
+    QVERIFY(reports.isEmpty());
+}
+
+void TestTitleList::deleteWithNothingSelectedDoesNothing() {
+    appendTitle(home->databasePath(), "Only", 2);
+    open();
+    Form1->ListBox1->setCurrentRow(0);
+    Form1->Delete->trigger();
+    QCOMPARE(Form1->ListBox1->count(), 0);
+    Form1->Delete->trigger();
+    QCOMPARE(Form1->ListBox1->count(), 0);
+    QVERIFY(storedTitles(home->databasePath()).isEmpty());
+    QVERIFY(reports.isEmpty());
+}
+
+void TestTitleList::tabClicksAreRefused() {
+    open();
+    QTabBar* tabs = Form1->PageControl1->tabBar();
+    for (int tab = 1; tab < 5; ++tab) {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+        QCOMPARE(Form1->ActivePage(), int(TForm1::pgLibrary));
+    }
+}
+
+void TestTitleList::helpPageReturnsToTheMatchingView_data() {
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("page");
+    QTest::newRow("single") << int(pgSingle) << int(TForm1::pgSinglePage);
+    QTest::newRow("spread, two pages") << int(pgDouble) << int(TForm1::pgSpread);
+    QTest::newRow("spread, one page") << int(pgSemi) << int(TForm1::pgSpread);
+}
+
+void TestTitleList::helpPageReturnsToTheMatchingView() {
+    QFETCH(int, state);
+    QFETCH(int, page);
+    open();
+    Form1->double_ = TPageState(state);
+    Form1->SetActivePage(TForm1::pgHelp);
+    QWidget* text = Form1->Memo1->viewport();
+    QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(Form1->ActivePage(), int(TForm1::pgHelp));
+    QTest::mouseClick(text, Qt::RightButton, {}, QPoint(20, 20));
+    QCOMPARE(Form1->ActivePage(), page);
+
+    Form1->SetActivePage(TForm1::pgHelp);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(Form1->PageControl1, &enter);
+    QCOMPARE(Form1->ActivePage(), page);
+}
+
+void TestTitleList::leftoverScratchFolderIsRemovedAtStart() {
+    const QString scratch = QCoreApplication::applicationDirPath() + "/tmp";
+    QVERIFY(QDir().mkpath(scratch + "/a/b"));
+    QFile leftover(scratch + "/a/b/page.png");
+    QVERIFY(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+    open();
+    QVERIFY(!QDir(scratch).exists());
+}
+
+void TestTitleList::undecodableFirstPageIsReportedOnceAndFramedEmpty() {
+    appendTitle(home->databasePath(), "Fine", {{makePage(80, 80, Qt::green), 0}});
+    appendRawRow(home->databasePath(), 50, 1, QByteArray("\x78\xDA broken"), 9, "Broken", 0);
+    appendTitle(home->databasePath(), "Also fine", {{makePage(80, 80, Qt::blue), 0}});
+    open();
+    QCOMPARE(listed(*Form1), QStringList({"Fine", "Broken", "Also fine"}));
+    QCOMPARE(reports.size(), 1);
+    QVERIFY(reports[0].contains("Broken"));
+
+    Form1->ListBox1->item(0)->setData(Qt::UserRole,
+                                      QVariant::fromValue(TThumbRect{10, 10, 130, 130}));
+    Form1->ListBox1->item(1)->setData(Qt::UserRole,
+                                      QVariant::fromValue(TThumbRect{200, 10, 320, 130}));
+    Form1->ListBox1->item(2)->setData(Qt::UserRole,
+                                      QVariant::fromValue(TThumbRect{10, 200, 130, 320}));
+    Form1->ListBox1->setCurrentRow(1);
+    const QImage drawn = desk();
+    QCOMPARE(drawn.pixelColor(70, 70), QColor(Qt::green));
+    QCOMPARE(drawn.pixelColor(198, 70), QColor(Qt::red));
+    QCOMPARE(drawn.pixelColor(260, 70), Form1->PaintBox1->palette().color(QPalette::Window));
+    QTest::qWait(20);
+    QCOMPARE(reports.size(), 1);
+}
+
+QTEST_MAIN(TestTitleList)
+#include "tst_titlelist.moc"
