@@ -123,6 +123,10 @@ public:
     void Image1DblClick(QMouseEvent* event);
     // Slider index: the position, mirrored while "&Return" is checked.
     int SliderIndex() const;
+    // Shows the current row of FDMemTable1 on the single page.
+    void ShowSinglePage();
+    // The picture pressed last: a double click acts on its zone.
+    TImage* PressedImage = nullptr;
 
     // --- spreads (reader/Spreads.cpp) ---
     void doubleScreenExecute();
@@ -131,11 +135,20 @@ public:
     void TabSheet3MouseMove(QObject* sender, const QPoint& pos);
     void Image2MouseDown(QObject* sender, QMouseEvent* event);
     void Image2MouseMove(TImage* sender, QMouseEvent* event);
+    // The spread branch of the display routine.
+    void ShowSpreadScreen();
+    // Zone cursor last given to TabSheet3, which has no cursor number of its own.
+    TCursorNumber TabSheet3Cursor = TCursorNumber::Default;
 
     // --- automatic page turning (reader/PageTurn.cpp) ---
     void UpDown1Click();
     void togglePageTurn();
     void Timer1Timer();
+    // Timer1's on/off state. A QTimer with interval 0 would fire without pause, so a timer
+    // switched on with interval 0 is only marked on here and never ticks.
+    bool Timer1Enabled() const { return FTimer1Enabled; }
+    void SetTimer1Enabled(bool enabled);
+    bool FTimer1Enabled = false;
 
     // --- controls ---
     QMenuBar* ActionMainMenuBar1 = nullptr;
