@@ -29,6 +29,7 @@ class QToolBar;
 class QToolButton;
 class QListWidgetItem;
 class QMenuBar;
+class TPageInsert;
 
 // Thumbnail place of a title on the desk, in desk pixels; Right = Left + width.
 struct TThumbRect {
@@ -110,6 +111,10 @@ public:
     bool importZip();
     void fillZipParams();
     void zipProgress(const QString& fileName, qint64 compressedSize, qint64 position);
+    // The PDF path of the Open action, for every chosen file that is not a ZIP archive.
+    void importPdf();
+    // The one-transaction insert of the running import; set only while its rows are written.
+    TPageInsert* pageInsert = nullptr;
 
     // --- reader (reader/Reader.cpp) ---
     void ListBox1DblClick();

@@ -2,11 +2,66 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
+
+class QCheckBox;
+class QFileDialog;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+// A picture scaled to fit the box keeping its proportions, anchored at the top left.
+class TPreviewImage : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    const QImage& Picture() const { return FPicture; }
+    void SetPicture(const QImage& picture);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage FPicture;
+};
 
 class TOKRightDlg : public QDialog {
     Q_OBJECT
 public:
     explicit TOKRightDlg(QWidget* parent = nullptr);
+
+    void SpeedButton1Click();
+
+    // The chosen file, full path; empty when no file was ever chosen.
+    QString FileName() const { return FFileName; }
+    // Takes the file as the chooser hands it over: title, entry list of an archive, preview.
+    // Raises when an archive or its first picture cannot be read; the title is set by then.
+    void SetFileName(const QString& fileName);
+
+    QFrame* Bevel1 = nullptr;
+    TPreviewImage* Image1 = nullptr;
+    // Covers Image1; shows the preview of a PDF.
+    QFrame* OleContainer1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QPushButton* OKBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+    QFileDialog* OpenDialog1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void ShowZipPreview(const QString& fileName);
+    // Hook of the PDF preview, which comes with the PDF import; until then a PDF shows none.
+    void ShowPdfPreview(const QString& fileName);
+
+    QString FFileName;
 };
 
 extern TOKRightDlg* OKRightDlg;

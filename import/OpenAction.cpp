@@ -1,8 +1,24 @@
-// The Open action and the ZIP import of the main window.
+// The Open action, entry of every import, and the page image name test shared by the imports.
+#include "ImportRules.h"
+#include "OKCANCL2.h"
 #include "app/Unit1.h"
 
-bool TForm1::checkExt(const QString&) const { return false; }
-void TForm1::OpenExecute() {}
-bool TForm1::importZip() { return false; }
-void TForm1::fillZipParams() {}
-void TForm1::zipProgress(const QString&, qint64, qint64) {}
+#include <QLineEdit>
+#include <QScopeGuard>
+
+bool TForm1::checkExt(const QString& ext) const {
+    return isPageImageName(ext);
+}
+
+void TForm1::OpenExecute() {
+    auto drawDesk = qScopeGuard([this] { PaintBox1Paint(); });
+    if (OKRightDlg->exec() != QDialog::Accepted)
+        return;
+    if (OKRightDlg->Edit1->text().isEmpty())
+        return;
+    if (importZip())
+        return;
+    // The PDF path decides itself when the desk is drawn.
+    drawDesk.dismiss();
+    importPdf();
+}

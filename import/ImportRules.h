@@ -1,0 +1,44 @@
+// Small decisions of the imports, kept apart from the windows: which names are page images, the
+// title a file suggests, the numbers of a new title, the spread mark and the extraction bar.
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+#include <stdexcept>
+
+class TDataModule4;
+
+// The numbers of a new title would not fit the 32-bit ID or TITLE_ID columns.
+class ENumberingError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// From the last "." of the name, with the "."; empty when the name has no ".".
+QString fileExtension(const QString& name);
+
+// True when the extension is one of the seven page image extensions, letter case included.
+bool isPageImageName(const QString& name);
+
+// The file's name without its folder and without its last extension.
+QString titleFromFileName(const QString& path);
+
+struct TTitleNumbers {
+    qint32 IdNum = 1;
+    qint32 TitleId = 1;
+};
+
+// ID of the new title's first row and its TITLE_ID: the largest values plus 1, or 1 and 1 in an
+// empty table.
+TTitleNumbers newTitleNumbers(TDataModule4& store);
+
+// ID of the row at this page index; raises when it would leave the 32-bit range.
+qint32 pageRowId(qint32 idNum, int index);
+
+// 1 for a page that the spread view always shows alone: wider than high, or the cover page.
+qint32 subImageValue(QSize page, int index, bool cover);
+
+// Position of the extraction bar (0..100) once an entry of this compressed size is written.
+// Entries that compression made smaller show 0; a compressed size of 0 shows a full bar.
+int extractionBarValue(qint64 position, qint64 compressedSize);

@@ -1,0 +1,93 @@
+// The page image encoder: decoding on the caller's thread, compression on the encoder's worker.
+#include "Thread.h"
+
+#include "ImportRules.h"
+#include "PageImage.h"
+
+#include <QImageReader>
+#include <QPainter>
+
+namespace {
+
+// Decoders by extension; Qt names JPEG "jpeg" whichever spelling the file uses.
+QByteArray decoderFor(const QString& fileName) {
+    const QString extension = fileExtension(fileName).toLower();
+    if (extension == QLatin1String(".jpg") || extension == QLatin1String(".jpeg"))
+        return "jpeg";
+    for (const char* format : {"bmp", "png", "gif", "webp", "svg"}) {
+        if (extension == QLatin1Char('.') + QLatin1String(format))
+            return format;
+    }
+    return {};
+}
+
+[[noreturn]] void decodeFailed(const QString& fileName, const QString& reason) {
+    throw EPictureDecodeError(
+        QStringLiteral("The picture %1 cannot be decoded: %2").arg(fileName, reason).toStdString());
+}
+
+QImage readPicture(const QString& fileName) {
+    const QByteArray format = decoderFor(fileName);
+    if (format.isEmpty())
+        decodeFailed(fileName, QStringLiteral("no decoder is registered for its extension"));
+    QImageReader reader(fileName, format);
+    QImage picture = reader.read();
+    if (picture.isNull())
+        decodeFailed(fileName, reader.errorString());
+    return picture;
+}
+
+// A new bitmap starts white: transparent parts of the picture come out white.
+QImage onWhiteBitmap(const QImage& picture, const QString& fileName) {
+    if (!picture.hasAlphaChannel()) {
+        QImage bitmap = picture.convertToFormat(QImage::Format_RGB32);
+        if (bitmap.isNull())
+            decodeFailed(fileName, QStringLiteral("out of memory"));
+        return bitmap;
+    }
+    QImage bitmap(picture.size(), QImage::Format_RGB32);
+    if (bitmap.isNull())
+        decodeFailed(fileName, QStringLiteral("out of memory"));
+    bitmap.fill(Qt::white);
+    QPainter painter(&bitmap);
+    painter.drawImage(0, 0, picture);
+    return bitmap;
+}
+
+} // namespace
+
+TMyThread::TMyThread(const QImage& AImg)
+    : FImg(AImg) {
+    start();
+}
+
+TMyThread::TMyThread(const QString& FileName, QRect& ARect)
+    : FImg(onWhiteBitmap(readPicture(FileName), FileName)) {
+    ARect = QRect(0, 0, FImg.width(), FImg.height());
+    start();
+}
+
+TMyThread::~TMyThread() {
+    wait();
+}
+
+const QByteArray& TMyThread::Stream() {
+    wait();
+    if (FFailed)
+        throw EPageEncodeError(FFailure.toStdString());
+    return FStream;
+}
+
+void TMyThread::run() {
+    Execute();
+}
+
+void TMyThread::Execute() {
+    try {
+        FStream = encodePageImage(FImg);
+    } catch (const std::exception& e) {
+        FStream.clear();
+        FFailed = true;
+        FFailure = QString::fromUtf8(e.what());
+    }
+}

@@ -1,0 +1,48 @@
+// The page image encoder TMyThread: one page bitmap compressed into the stored page image format
+// (a level-9 zlib stream of a BMP file) on a worker thread of its own.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QThread>
+
+#include <stdexcept>
+
+// An image file that cannot be read, whose extension has no decoder, or whose data the decoder
+// rejects.
+class EPictureDecodeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TMyThread final : public QThread {
+public:
+    // Encodes the picture. The QImage copy shares the pixels copy-on-write, so nobody can change
+    // the encoder's bitmap afterwards and no memory is doubled. The picture must own its pixels
+    // (not wrap a buffer that its owner frees before Stream returns).
+    explicit TMyThread(const QImage& AImg);
+    // Decodes the file by its extension on the caller's thread, draws it unscaled onto a white
+    // bitmap and sets ARect to (0, 0, width, height). A decoder error leaves the constructor and
+    // no worker runs.
+    TMyThread(const QString& FileName, QRect& ARect);
+    ~TMyThread() override;
+    TMyThread(const TMyThread&) = delete;
+    TMyThread& operator=(const TMyThread&) = delete;
+
+    // The complete zlib stream, after waiting for the worker. A worker that failed (e.g. out of
+    // memory) never hands out a partial stream: EPageEncodeError is raised instead.
+    const QByteArray& Stream();
+
+protected:
+    void run() override;
+
+private:
+    void Execute();
+
+    QImage FImg;
+    QByteArray FStream;
+    bool FFailed = false;
+    QString FFailure;
+};

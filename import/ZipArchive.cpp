@@ -1,0 +1,137 @@
+// libzip behind a small RAII class; every failure becomes an exception naming file or entry.
+#include "ZipArchive.h"
+
+#include "ScratchFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <zip.h>
+
+namespace {
+
+constexpr qint64 kReadBlock = 256 * 1024;
+
+struct TFileCloser {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+using TEntryFile = std::unique_ptr<zip_file_t, TFileCloser>;
+
+QString zipErrorText(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+QString entryName(zip_t* archive, zip_uint64_t index) {
+    const char* name = zip_get_name(archive, index, ZIP_FL_ENC_GUESS);
+    return name ? QString::fromUtf8(name) : QString();
+}
+
+[[noreturn]] void entryFailed(const QString& name, const QString& reason) {
+    throw EZipEntryError(QStringLiteral("The archive entry \"%1\" cannot be read: %2")
+                             .arg(name, reason)
+                             .toStdString());
+}
+
+TEntryFile openEntry(zip_t* archive, zip_uint64_t index) {
+    TEntryFile file(zip_fopen_index(archive, index, 0));
+    if (!file)
+        entryFailed(entryName(archive, index), QString::fromUtf8(zip_strerror(archive)));
+    return file;
+}
+
+// Reads the next block; an error (a failed checksum shows at the end of the data) raises.
+qint64 readBlock(zip_file_t* file, const QString& name, char* buffer, qint64 size) {
+    const zip_int64_t read = zip_fread(file, buffer, zip_uint64_t(size));
+    if (read < 0)
+        entryFailed(name, QString::fromUtf8(zip_file_strerror(file)));
+    return read;
+}
+
+[[noreturn]] void writeFailed(const QString& path, const QString& reason) {
+    throw EExtractWriteError(
+        QStringLiteral("The file %1 cannot be written: %2").arg(path, reason).toStdString());
+}
+
+void makeFolder(const QString& path) {
+    if (!QDir().mkpath(path))
+        writeFailed(path, QStringLiteral("the folder cannot be made"));
+}
+
+} // namespace
+
+void TZipArchive::TCloser::operator()(zip* archive) const {
+    zip_discard(archive);
+}
+
+TZipArchive::TZipArchive(const QString& fileName)
+    : FFileName(fileName) {
+    int code = 0;
+    zip_t* archive =
+        zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!archive)
+        throw EZipArchiveError(QStringLiteral("The archive %1 cannot be opened: %2")
+                                   .arg(fileName, zipErrorText(code))
+                                   .toStdString());
+    FArchive.reset(archive);
+}
+
+TZipArchive::~TZipArchive() = default;
+
+QStringList TZipArchive::EntryNames() const {
+    const zip_int64_t count = zip_get_num_entries(FArchive.get(), 0);
+    QStringList names;
+    names.reserve(qsizetype(count));
+    for (zip_int64_t i = 0; i < count; ++i)
+        names << entryName(FArchive.get(), zip_uint64_t(i));
+    return names;
+}
+
+QByteArray TZipArchive::ReadEntry(qint64 index) const {
+    const QString name = entryName(FArchive.get(), zip_uint64_t(index));
+    const TEntryFile file = openEntry(FArchive.get(), zip_uint64_t(index));
+    QByteArray data;
+    QByteArray block(kReadBlock, Qt::Uninitialized);
+    while (const qint64 read = readBlock(file.get(), name, block.data(), block.size()))
+        data.append(block.constData(), read);
+    return data;
+}
+
+void TZipArchive::ExtractTo(const QString& folder, const TProgress& progress) const {
+    const QStringList names = EntryNames();
+    QStringList paths;
+    for (const QString& name : names)
+        paths << scratchPathOf(folder, name);
+
+    makeFolder(folder);
+    QByteArray block(kReadBlock, Qt::Uninitialized);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names[i].endsWith(QLatin1Char('/'))) {
+            makeFolder(paths[i]);
+            continue;
+        }
+        makeFolder(QFileInfo(paths[i]).absolutePath());
+        const TEntryFile entry = openEntry(FArchive.get(), zip_uint64_t(i));
+        QFile out(paths[i]);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            writeFailed(paths[i], out.errorString());
+        qint64 written = 0;
+        while (const qint64 read = readBlock(entry.get(), names[i], block.data(), block.size())) {
+            if (out.write(block.constData(), read) != read)
+                writeFailed(paths[i], out.errorString());
+            written += read;
+        }
+        if (!out.flush())
+            writeFailed(paths[i], out.errorString());
+        out.close();
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        const bool known = zip_stat_index(FArchive.get(), zip_uint64_t(i), 0, &stat) == 0 &&
+                           (stat.valid & ZIP_STAT_COMP_SIZE);
+        progress(names[i], known ? qint64(stat.comp_size) : 0, written);
+    }
+}
