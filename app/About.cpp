@@ -48,10 +48,8 @@ TAboutBox::TAboutBox(QWidget* parent)
     Copyright = label(QStringLiteral("All rights reserved."), Panel1, 8, 80);
     Comments = label(QStringLiteral("GhostScript"), Panel1, 8, 104);
     Comments->setWordWrap(true);
-    Label1 = label(QStringLiteral("PDF pages: Kivaro's own binding to the Ghostscript API"), Panel1,
-                   8, 123);
-    Label2 =
-        label(QStringLiteral("WebP and SVG pictures: Qt's image format plugins"), Panel1, 8, 142);
+    Label1 = label(QStringLiteral("Ghostscript API binding: Kivaro team"), Panel1, 8, 123);
+    Label2 = label(QStringLiteral("WebP, SVG decoders: Qt image plugins"), Panel1, 8, 142);
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setGeometry(111, 180, 75, 25);
