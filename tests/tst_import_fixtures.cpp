@@ -1,0 +1,257 @@
+// Fixtures of the import tests: archives, picture files, zlib inflating, BMP fields, stored rows.
+#include "tst_import_fixtures.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTest>
+#include <QtEndian>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <zip.h>
+#include <zlib.h>
+
+#include <map>
+#include <stdexcept>
+
+namespace {
+
+void appendLe16(QByteArray& out, int value) {
+    out.append(char(value & 0xFF));
+    out.append(char((value >> 8) & 0xFF));
+}
+
+// LSB-first bit packing of GIF's LZW codes.
+class TBitWriter {
+public:
+    void Put(int code, int bits) {
+        FAccumulator |= quint32(code) << FCount;
+        FCount += bits;
+        while (FCount >= 8) {
+            FBytes.append(char(FAccumulator & 0xFF));
+            FAccumulator >>= 8;
+            FCount -= 8;
+        }
+    }
+    QByteArray Finish() {
+        if (FCount > 0)
+            FBytes.append(char(FAccumulator & 0xFF));
+        return FBytes;
+    }
+
+private:
+    QByteArray FBytes;
+    quint32 FAccumulator = 0;
+    int FCount = 0;
+};
+
+// An uncompressed GIF: every pixel is one 9-bit literal code, with a clear code often enough
+// that the code size never grows.
+QByteArray gifFile(const QImage& source) {
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    std::map<QRgb, int> palette;
+    bool transparent = false;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) == 0)
+                transparent = true;
+            else
+                palette.emplace(pixel | 0xFF000000u, 0);
+        }
+    if (palette.size() > 255)
+        throw std::invalid_argument("gifFile: too many colours");
+    QByteArray table(768, 0);
+    int next = 1; // index 0 is the transparent colour
+    for (auto& [colour, index] : palette) {
+        index = next++;
+        table[index * 3] = char(qRed(colour));
+        table[index * 3 + 1] = char(qGreen(colour));
+        table[index * 3 + 2] = char(qBlue(colour));
+    }
+
+    QByteArray gif("GIF89a");
+    appendLe16(gif, image.width());
+    appendLe16(gif, image.height());
+    gif.append(char(0xF7)).append(char(0)).append(char(0));
+    gif.append(table);
+    if (transparent)
+        gif.append(QByteArray("\x21\xF9\x04\x01\x00\x00\x00\x00", 8));
+    gif.append(char(0x2C));
+    appendLe16(gif, 0);
+    appendLe16(gif, 0);
+    appendLe16(gif, image.width());
+    appendLe16(gif, image.height());
+    gif.append(char(0));
+
+    constexpr int kClear = 256, kEnd = 257, kBits = 9, kCodesPerClear = 200;
+    TBitWriter bits;
+    int sinceClear = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (sinceClear == 0)
+                bits.Put(kClear, kBits);
+            const QRgb pixel = image.pixel(x, y);
+            bits.Put(qAlpha(pixel) == 0 ? 0 : palette.at(pixel | 0xFF000000u), kBits);
+            sinceClear = (sinceClear + 1) % kCodesPerClear;
+        }
+    bits.Put(kEnd, kBits);
+    const QByteArray data = bits.Finish();
+    gif.append(char(8));
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        gif.append(char(block.size())).append(block);
+    }
+    gif.append(char(0)).append(char(0x3B));
+    return gif;
+}
+
+// One rectangle per opaque pixel, so that the picture is exact at its own size.
+QByteArray svgFile(const QImage& image) {
+    QByteArray svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" "
+                                    "height=\"%2\" shape-rendering=\"crispEdges\">")
+                         .arg(image.width())
+                         .arg(image.height())
+                         .toUtf8();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (colour.alpha() == 0)
+                continue;
+            svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"1\" height=\"1\" fill=\"%3\"/>")
+                       .arg(x)
+                       .arg(y)
+                       .arg(colour.name())
+                       .toUtf8();
+        }
+    return svg + "</svg>";
+}
+
+qint32 le32(const QByteArray& bytes, qsizetype at) {
+    return qFromLittleEndian<qint32>(bytes.constData() + at);
+}
+
+} // namespace
+
+void writeZip(const QString& path, const std::vector<TZipFixtureEntry>& entries) {
+    int code = 0;
+    zip_t* archive =
+        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!archive)
+        throw std::runtime_error("writeZip: cannot create the archive");
+    for (const TZipFixtureEntry& entry : entries) {
+        const QByteArray name = entry.Name.toUtf8();
+        if (entry.Name.endsWith(QLatin1Char('/'))) {
+            zip_dir_add(archive, name.constData(), ZIP_FL_ENC_UTF_8);
+            continue;
+        }
+        // libzip reads the data at zip_close: it gets its own copy.
+        void* copy = malloc(size_t(std::max<qsizetype>(1, entry.Data.size())));
+        memcpy(copy, entry.Data.constData(), size_t(entry.Data.size()));
+        zip_source_t* source = zip_source_buffer(archive, copy, zip_uint64_t(entry.Data.size()), 1);
+        const zip_int64_t index =
+            zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (index < 0) {
+            zip_source_free(source);
+            zip_discard(archive);
+            throw std::runtime_error("writeZip: cannot add " + name.toStdString());
+        }
+        if (entry.Stored)
+            zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    }
+    if (zip_close(archive) != 0) {
+        zip_discard(archive);
+        throw std::runtime_error("writeZip: cannot write the archive");
+    }
+}
+
+QByteArray pictureFile(const QImage& image, const QString& extension) {
+    if (extension == QLatin1String("gif"))
+        return gifFile(image);
+    if (extension == QLatin1String("svg"))
+        return svgFile(image);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const QByteArray format = extension == QLatin1String("jpg") ? "jpeg" : extension.toLatin1();
+    if (!image.save(&buffer, format.constData(), 100))
+        throw std::runtime_error("pictureFile: cannot write " + format.toStdString());
+    return bytes;
+}
+
+QImage filledImage(int width, int height, QColor colour) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+QByteArray inflateWithZlib(const QByteArray& stream) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return {};
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.constData()));
+    z.avail_in = uInt(stream.size());
+    QByteArray out;
+    char block[65536];
+    int result = Z_OK;
+    while (result == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(block);
+        z.avail_out = sizeof block;
+        result = inflate(&z, Z_NO_FLUSH);
+        out.append(block, qsizetype(sizeof block - z.avail_out));
+    }
+    const uInt trailing = z.avail_in;
+    inflateEnd(&z);
+    if (result != Z_STREAM_END || trailing != 0) {
+        QTest::qFail("not one complete zlib stream", __FILE__, __LINE__);
+        return {};
+    }
+    return out;
+}
+
+TBmpInfo bmpInfo(const QByteArray& bmp) {
+    TBmpInfo info;
+    if (bmp.size() < 54 || !bmp.startsWith("BM") || le32(bmp, 2) != bmp.size())
+        return info;
+    info.PixelOffset = le32(bmp, 10);
+    info.Width = le32(bmp, 18);
+    info.Height = le32(bmp, 22);
+    info.BitsPerPixel = qFromLittleEndian<quint16>(bmp.constData() + 28);
+    info.Stride = ((qsizetype(info.Width) * info.BitsPerPixel + 31) / 32) * 4;
+    info.Valid = le32(bmp, 14) >= 40 && info.Width > 0 && info.Height > 0 &&
+                 info.PixelOffset + info.Stride * info.Height == bmp.size();
+    return info;
+}
+
+QColor bmpPixel(const QByteArray& bmp, int x, int y) {
+    const TBmpInfo info = bmpInfo(bmp);
+    const int bytes = info.BitsPerPixel / 8;
+    const qsizetype at = info.PixelOffset + (info.Height - 1 - y) * info.Stride + x * bytes;
+    const auto byte = [&](int i) { return quint8(bmp.at(at + i)); };
+    return QColor(byte(2), byte(1), byte(0));
+}
+
+std::vector<TStoredRow> storedRows(const QString& databasePath) {
+    SQLite::Database db(databasePath.toStdString());
+    SQLite::Statement query(
+        db, "select id, page_id, image, title_id, title, subimage from pdfdatabase order by id");
+    std::vector<TStoredRow> rows;
+    while (query.executeStep()) {
+        const SQLite::Column image = query.getColumn(2);
+        rows.push_back({query.getColumn(0).getInt(), query.getColumn(1).getInt(),
+                        QByteArray(static_cast<const char*>(image.getBlob()), image.getBytes()),
+                        query.getColumn(3).getInt(),
+                        QString::fromUtf8(query.getColumn(4).getText()),
+                        query.getColumn(5).getInt()});
+    }
+    return rows;
+}
+
+QByteArray fileHash(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}

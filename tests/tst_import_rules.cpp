@@ -1,0 +1,178 @@
+// The small rules of the imports without any window: page image names, titles from file names,
+// entry paths kept inside the scratch folder, row numbers, the spread mark and the extraction bar.
+#include "import/ImportRules.h"
+#include "import/ScratchFolder.h"
+
+#include <QtTest>
+
+#include <limits>
+
+class TestImportRules : public QObject {
+    Q_OBJECT
+private slots:
+    void pageImageNames_data();
+    void pageImageNames();
+    void titleFromFileName_data();
+    void titleFromFileName();
+    void entriesInsideTheScratchFolder_data();
+    void entriesInsideTheScratchFolder();
+    void entriesLeavingTheScratchFolderAreRefused_data();
+    void entriesLeavingTheScratchFolderAreRefused();
+    void subImage_data();
+    void subImage();
+    void extractionBar_data();
+    void extractionBar();
+    void rowIdsStayInRange();
+};
+
+void TestImportRules::pageImageNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("scan.jpeg") << "scan.jpeg" << true;
+    QTest::newRow("x.svg") << "x.svg" << true;
+    QTest::newRow("bmp") << "a.bmp" << true;
+    QTest::newRow("jpg") << "a.jpg" << true;
+    QTest::newRow("png") << "a.png" << true;
+    QTest::newRow("gif") << "a.gif" << true;
+    QTest::newRow("webp") << "a.webp" << true;
+    QTest::newRow("in a folder") << "a/1.png" << true;
+    QTest::newRow("several dots") << "vol.1.page.2.png" << true;
+    QTest::newRow("readme") << "readme" << false;
+    QTest::newRow("page.tif") << "page.tif" << false;
+    QTest::newRow("photo.Png") << "photo.Png" << false;
+    QTest::newRow("archive.zip") << "archive.zip" << false;
+    QTest::newRow("P1.JPG") << "P1.JPG" << false;
+    QTest::newRow("folder entry") << "a/" << false;
+    QTest::newRow("dot in the folder only") << "a.png/readme" << false;
+    QTest::newRow("extension only at the start") << "png" << false;
+    QTest::newRow("trailing dot") << "a.png." << false;
+}
+
+void TestImportRules::pageImageNames() {
+    QFETCH(QString, name);
+    QFETCH(bool, accepted);
+    QCOMPARE(isPageImageName(name), accepted);
+}
+
+void TestImportRules::titleFromFileName_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("folder and extension go") << "/home/u/books/Vol 1.zip"
+                                             << "Vol 1";
+    QTest::newRow("only the last extension") << "/x/a.b.PDF"
+                                             << "a.b";
+    QTest::newRow("no extension") << "/x/readme"
+                                  << "readme";
+    QTest::newRow("dot in a folder name") << "/x.y/readme"
+                                          << "readme";
+    QTest::newRow("no folder") << "comic.zip"
+                               << "comic";
+    QTest::newRow("name that is only an extension") << "/x/.zip"
+                                                    << "";
+    QTest::newRow("nothing chosen") << ""
+                                    << "";
+}
+
+void TestImportRules::titleFromFileName() {
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    QCOMPARE(::titleFromFileName(path), title);
+}
+
+void TestImportRules::entriesInsideTheScratchFolder_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("plain") << "p1.png"
+                           << "/s/tmp/p1.png";
+    QTest::newRow("in a folder") << "a/1.png"
+                                 << "/s/tmp/a/1.png";
+    QTest::newRow("folder entry") << "a/"
+                                  << "/s/tmp/a/";
+    QTest::newRow("dots inside a name") << "a..b/..c.png"
+                                        << "/s/tmp/a..b/..c.png";
+    QTest::newRow("backslash kept as a character") << "a\\1.png"
+                                                   << "/s/tmp/a\\1.png";
+    QTest::newRow("current folder segment") << "./p.png"
+                                            << "/s/tmp/./p.png";
+}
+
+void TestImportRules::entriesInsideTheScratchFolder() {
+    QFETCH(QString, entry);
+    QFETCH(QString, path);
+    QCOMPARE(scratchPathOf(QStringLiteral("/s/tmp"), entry), path);
+}
+
+void TestImportRules::entriesLeavingTheScratchFolderAreRefused_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("parent") << "../escape.png";
+    QTest::newRow("parent deeper down") << "a/../../escape.png";
+    QTest::newRow("parent alone") << "..";
+    QTest::newRow("absolute") << "/etc/escape.png";
+    QTest::newRow("backslash parent") << "..\\escape.png";
+    QTest::newRow("backslash parent deeper down") << "a\\..\\..\\escape.png";
+    QTest::newRow("mixed separators") << "a/..\\../escape.png";
+    QTest::newRow("backslash root") << "\\escape.png";
+    QTest::newRow("drive letter") << "C:escape.png";
+    QTest::newRow("empty name") << "";
+}
+
+void TestImportRules::entriesLeavingTheScratchFolderAreRefused() {
+    QFETCH(QString, entry);
+    try {
+        scratchPathOf(QStringLiteral("/s/tmp"), entry);
+        QFAIL("the entry was accepted");
+    } catch (const EUnsafeEntryError& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains('"' + entry + '"'), e.what());
+    }
+}
+
+void TestImportRules::subImage_data() {
+    QTest::addColumn<QSize>("page");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("cover");
+    QTest::addColumn<int>("subImage");
+    QTest::newRow("landscape") << QSize(41, 40) << 3 << false << 1;
+    QTest::newRow("square") << QSize(40, 40) << 3 << false << 0;
+    QTest::newRow("portrait") << QSize(40, 41) << 3 << false << 0;
+    QTest::newRow("first page with cover") << QSize(40, 60) << 0 << true << 1;
+    QTest::newRow("first page without cover") << QSize(40, 60) << 0 << false << 0;
+    QTest::newRow("cover marks only the first") << QSize(40, 60) << 1 << true << 0;
+}
+
+void TestImportRules::subImage() {
+    QFETCH(QSize, page);
+    QFETCH(int, index);
+    QFETCH(bool, cover);
+    QFETCH(int, subImage);
+    QCOMPARE(subImageValue(page, index, cover), subImage);
+}
+
+void TestImportRules::extractionBar_data() {
+    QTest::addColumn<qint64>("position");
+    QTest::addColumn<qint64>("compressed");
+    QTest::addColumn<int>("bar");
+    QTest::newRow("stored entry") << qint64(500) << qint64(500) << 0;
+    QTest::newRow("compression made it smaller: below 0 shows 0")
+        << qint64(900) << qint64(300) << 0;
+    QTest::newRow("larger than stored (truncates)") << qint64(1) << qint64(3) << 67;
+    QTest::newRow("empty entry") << qint64(0) << qint64(2) << 100;
+    QTest::newRow("no compressed size: full bar") << qint64(1000) << qint64(0) << 100;
+    QTest::newRow("64-bit sizes") << qint64(6) * 1024 * 1024 * 1024
+                                  << qint64(12) * 1024 * 1024 * 1024 << 50;
+}
+
+void TestImportRules::extractionBar() {
+    QFETCH(qint64, position);
+    QFETCH(qint64, compressed);
+    QFETCH(int, bar);
+    QCOMPARE(extractionBarValue(position, compressed), bar);
+}
+
+void TestImportRules::rowIdsStayInRange() {
+    constexpr qint32 largest = std::numeric_limits<qint32>::max();
+    QCOMPARE(pageRowId(largest - 2, 2), largest);
+    QVERIFY_THROWS_EXCEPTION(ENumberingError, pageRowId(largest - 2, 3));
+}
+
+QTEST_APPLESS_MAIN(TestImportRules)
+#include "tst_import_rules.moc"
