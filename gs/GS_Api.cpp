@@ -531,9 +531,9 @@ void TGS_Revision::GetRevision(TGS_Api* AApi) {
         if (result == 0) {
             FProduct = QString::fromLocal8Bit(record.product);
             FCopyright = QString::fromLocal8Bit(record.copyright);
-            FRevision = record.revision;
+            FRevision = static_cast<int32_t>(record.revision);
             FRevisionStr = FormatRevision();
-            FRevisionDate = record.revisiondate;
+            FRevisionDate = static_cast<int32_t>(record.revisiondate);
             CheckRevision();
         } else if (result > 0) {
             FApi->ReportError(QStringLiteral("Error on GetRevsion: wrong structure size"), 0);

@@ -23,14 +23,16 @@ using TAnsiStringArray = std::vector<QByteArray>;
 // Pointers into a TAnsiStringArray; must not outlive it.
 using PArgv = std::vector<char*>;
 
-// Filled by gsapi_revision; the strings belong to the library.
+// Filled by gsapi_revision; the strings belong to the library. The numbers are C longs, so the
+// record is 24 bytes where long has 32 bits and 32 bytes on 64-bit Linux; Ghostscript refuses a
+// record of the wrong size.
 struct gsapi_revision_t {
     const char* product;
     const char* copyright;
-    int32_t revision;
-    int32_t revisiondate;
+    long revision;
+    long revisiondate;
 };
-static_assert(sizeof(gsapi_revision_t) == 24);
+static_assert(sizeof(gsapi_revision_t) == 2 * sizeof(void*) + 2 * sizeof(long));
 
 // The reply the display device expects when it asks its caller for a callback table.
 struct gs_display_get_callback_t {
