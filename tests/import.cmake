@@ -3,3 +3,4 @@ add_library(kivaro_import_fixtures STATIC tst_import_fixtures.h tst_import_fixtu
 target_link_libraries(kivaro_import_fixtures PUBLIC Qt6::Gui Qt6::Test SQLiteCpp PkgConfig::LIBZIP z)
 kivaro_add_test(tst_import_rules SOURCES tst_import_rules.cpp LIBS kivaro_ui)
 kivaro_add_test(tst_import_encoder SOURCES tst_import_encoder.cpp LIBS kivaro_ui kivaro_import_fixtures)
+kivaro_add_test(tst_import_dialog SOURCES tst_import_dialog.cpp LIBS kivaro_ui kivaro_import_fixtures)

@@ -1,0 +1,265 @@
+// The import dialog on real windows: its controls, the file chooser handing over a file, the
+// title from the file name, the entry list and preview of generated archives, cancelling the
+// chooser, and damaged archives reported while the dialog stays open.
+#include "TempHome.h"
+#include "Unit4.h"
+#include "app/ErrorReport.h"
+#include "app/Startup.h"
+#include "app/Unit1.h"
+#include "import/OKCANCL2.h"
+#include "tst_import_fixtures.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+struct TPreviewEntry {
+    QString Name;
+    QSize Size; // a picture of this size; an empty size gives a few bytes of text
+};
+
+std::vector<TZipFixtureEntry> archiveEntries(const QList<TPreviewEntry>& entries) {
+    std::vector<TZipFixtureEntry> result;
+    for (const TPreviewEntry& entry : entries) {
+        const QString extension = entry.Name.section('.', -1).toLower();
+        result.push_back({entry.Name, entry.Size.isEmpty()
+                                          ? QByteArray("text")
+                                          : pictureFile(filledImage(entry.Size.width(),
+                                                                    entry.Size.height(), Qt::green),
+                                                        extension)});
+    }
+    return result;
+}
+
+// Answers the next run of the file chooser: picks the file, or cancels with an empty path.
+void answerChooser(const QString& path) {
+    QTimer::singleShot(0, [path] {
+        QFileDialog* chooser = OKRightDlg->OpenDialog1;
+        if (!chooser->isVisible())
+            return;
+        if (path.isEmpty()) {
+            chooser->reject();
+            return;
+        }
+        chooser->selectFile(path);
+        static_cast<QDialog*>(chooser)->accept();
+    });
+}
+
+// The next widget that Tab moves to.
+QWidget* nextByTab(QWidget* widget) {
+    do
+        widget = widget->nextInFocusChain();
+    while (!(widget->focusPolicy() & Qt::TabFocus));
+    return widget;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<TPreviewEntry>)
+
+class TestImportDialog : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        home = std::make_unique<TempHome>();
+        SetErrorReportHandler([this](const QString& m) { reports << m; });
+        DataModule4 = std::make_unique<TDataModule4>();
+        windows = std::make_unique<TWindows>(QString());
+    }
+    void cleanup() {
+        OKRightDlg->hide();
+        windows.reset();
+        DataModule4.reset();
+        SetErrorReportHandler({});
+        reports.clear();
+        home.reset();
+    }
+
+    void controlsAsDesigned();
+    void chooserListsPdfAndZipInAnyLetterCase();
+    void chooserHandsOverTheFile();
+    void archiveGivesEntryListAndPreview_data();
+    void archiveGivesEntryListAndPreview();
+    void pdfGivesTitleOnly();
+    void cancelledChooserKeepsEverything();
+    void badArchiveIsReportedAndTheDialogStaysOpen_data();
+    void badArchiveIsReportedAndTheDialogStaysOpen();
+
+private:
+    QString path(const QString& name) const { return QDir(home->path()).filePath(name); }
+
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<TWindows> windows;
+    QStringList reports;
+};
+
+void TestImportDialog::controlsAsDesigned() {
+    TOKRightDlg& dialog = *OKRightDlg;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("ダイアログ"));
+    QCOMPARE(dialog.size(), QSize(535, 301));
+    QCOMPARE(dialog.Label1->text(), QStringLiteral("Title Name"));
+    QCOMPARE(dialog.CheckBox1->text(), QStringLiteral("表紙あり"));
+    QVERIFY(dialog.CheckBox1->isChecked());
+    QCOMPARE(dialog.Label2->text(), QStringLiteral("読み込みには少々時間がかかります."));
+    QCOMPARE(dialog.OKBtn->text(), QStringLiteral("OK"));
+    QVERIFY(dialog.OKBtn->isDefault());
+    QCOMPARE(dialog.CancelBtn->text(), QStringLiteral("キャンセル"));
+    QCOMPARE(dialog.SpeedButton1->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(dialog.Image1->geometry(), QRect(32, 41, 161, 217));
+    QCOMPARE(dialog.OleContainer1->geometry(), dialog.Image1->geometry());
+    QCOMPARE(nextByTab(dialog.OKBtn), dialog.CancelBtn);
+    QCOMPARE(nextByTab(dialog.CancelBtn), dialog.Edit1);
+    QCOMPARE(nextByTab(dialog.Edit1), dialog.CheckBox1);
+    QCOMPARE(nextByTab(dialog.CheckBox1), dialog.OKBtn);
+    QCOMPARE(dialog.FileName(), QString());
+
+    // Esc is Cancel, Enter is OK.
+    QTimer::singleShot(0, [] { QTest::keyClick(OKRightDlg, Qt::Key_Escape); });
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    QTimer::singleShot(0, [] { QTest::keyClick(OKRightDlg->Edit1, Qt::Key_Return); });
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+}
+
+void TestImportDialog::chooserListsPdfAndZipInAnyLetterCase() {
+    for (const char* name : {"lower.zip", "UPPER.ZIP", "mixed.Pdf", "notes.txt", "page.png"})
+        QFile(path(QString::fromLatin1(name))).open(QIODevice::WriteOnly);
+    QFileDialog* chooser = OKRightDlg->OpenDialog1;
+    chooser->setDirectory(home->path());
+    chooser->show();
+    auto* model = chooser->findChild<QFileSystemModel*>();
+    QVERIFY(model);
+    const auto listed = [&] {
+        QStringList names;
+        const QModelIndex folder = model->index(home->path());
+        for (int row = 0; row < model->rowCount(folder); ++row)
+            if (!model->isDir(model->index(row, 0, folder)))
+                names << model->index(row, 0, folder).data().toString();
+        names.sort();
+        return names;
+    };
+    QTRY_COMPARE(listed(), QStringList({"UPPER.ZIP", "lower.zip", "mixed.Pdf"}));
+    chooser->hide();
+}
+
+void TestImportDialog::chooserHandsOverTheFile() {
+    const QString archive = path("Vol 1.zip");
+    writeZip(archive, archiveEntries({{"p1.png", QSize(8, 6)}}));
+    answerChooser(archive);
+    OKRightDlg->SpeedButton1->click();
+    QCOMPARE(OKRightDlg->FileName(), archive);
+    QCOMPARE(OKRightDlg->Edit1->text(), QStringLiteral("Vol 1"));
+    QCOMPARE(Form1->arr, QStringList{"p1.png"});
+    QCOMPARE(OKRightDlg->Image1->Picture().size(), QSize(8, 6));
+    QVERIFY(reports.isEmpty());
+}
+
+void TestImportDialog::archiveGivesEntryListAndPreview_data() {
+    QTest::addColumn<QList<TPreviewEntry>>("entries");
+    QTest::addColumn<QSize>("preview");
+    QTest::newRow("central-directory order, first picture shown")
+        << QList<TPreviewEntry>{{"p10.jpg", {30, 40}}, {"p2.jpg", {20, 10}}} << QSize(30, 40);
+    QTest::newRow("folder entry first")
+        << QList<TPreviewEntry>{{"a/", {}}, {"a/1.png", {30, 40}}} << QSize();
+    QTest::newRow("upper-case first entry")
+        << QList<TPreviewEntry>{{"P1.JPG", {30, 40}}, {"p2.jpg", {20, 10}}} << QSize();
+    QTest::newRow("text first") << QList<TPreviewEntry>{{"readme.txt", {}}, {"p1.png", {5, 5}}}
+                                << QSize();
+}
+
+void TestImportDialog::archiveGivesEntryListAndPreview() {
+    QFETCH(QList<TPreviewEntry>, entries);
+    QFETCH(QSize, preview);
+    const QString archive = path("Vol 1.zip");
+    writeZip(archive, archiveEntries(entries));
+    OKRightDlg->SetFileName(archive);
+
+    QStringList names;
+    for (const TPreviewEntry& entry : entries)
+        names << entry.Name;
+    QCOMPARE(Form1->arr, names);
+    QCOMPARE(OKRightDlg->Edit1->text(), QStringLiteral("Vol 1"));
+    QCOMPARE(OKRightDlg->FileName(), archive);
+    QCOMPARE(OKRightDlg->OleContainer1->isVisibleTo(OKRightDlg), preview.isEmpty());
+    QCOMPARE(OKRightDlg->Image1->Picture().size(), preview.isEmpty() ? QSize(0, 0) : preview);
+}
+
+void TestImportDialog::pdfGivesTitleOnly() {
+    Form1->arr = QStringList{"kept"};
+    OKRightDlg->SetFileName(path("a.b.PDF"));
+    QCOMPARE(OKRightDlg->Edit1->text(), QStringLiteral("a.b"));
+    QVERIFY(OKRightDlg->OleContainer1->isVisibleTo(OKRightDlg));
+    QCOMPARE(Form1->arr, QStringList{"kept"});
+    QVERIFY(reports.isEmpty());
+}
+
+void TestImportDialog::cancelledChooserKeepsEverything() {
+    const QString archive = path("first.zip");
+    writeZip(archive, archiveEntries({{"p1.png", QSize(8, 6)}, {"p2.png", QSize(6, 8)}}));
+    OKRightDlg->SetFileName(archive);
+    OKRightDlg->Edit1->setText(QStringLiteral("my title"));
+    OKRightDlg->CheckBox1->setChecked(false);
+
+    answerChooser(QString());
+    OKRightDlg->SpeedButton1->click();
+    QCOMPARE(OKRightDlg->FileName(), archive);
+    QCOMPARE(OKRightDlg->Edit1->text(), QStringLiteral("my title"));
+    QVERIFY(!OKRightDlg->CheckBox1->isChecked());
+    QCOMPARE(Form1->arr, QStringList({"p1.png", "p2.png"}));
+    QCOMPARE(OKRightDlg->Image1->Picture().size(), QSize(8, 6));
+    QVERIFY(reports.isEmpty());
+}
+
+void TestImportDialog::badArchiveIsReportedAndTheDialogStaysOpen_data() {
+    QTest::addColumn<QByteArray>("archiveBytes");
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("not a ZIP file")
+        << QByteArray("just some text") << "broken.zip" << QStringList{"old entry"};
+    QTest::newRow("cut short") << QByteArray() << "broken.zip" << QStringList{"old entry"};
+    QTest::newRow("first picture undecodable")
+        << QByteArray() << "p1.png" << QStringList{"p1.png", "p2.png"};
+}
+
+void TestImportDialog::badArchiveIsReportedAndTheDialogStaysOpen() {
+    QFETCH(QByteArray, archiveBytes);
+    QFETCH(QString, named);
+    QFETCH(QStringList, entries);
+    const QString archive = path("broken.zip");
+    if (QByteArray(QTest::currentDataTag()) == "first picture undecodable") {
+        writeZip(archive, {{"p1.png", "\x89PNG damaged"}, {"p2.png", "\x89PNG damaged"}});
+    } else {
+        if (archiveBytes.isEmpty()) {
+            writeZip(path("whole.zip"), archiveEntries({{"p1.png", QSize(50, 50)}}));
+            QFile whole(path("whole.zip"));
+            whole.open(QIODevice::ReadOnly);
+            archiveBytes = whole.readAll().left(whole.size() / 2);
+        }
+        QFile file(archive);
+        file.open(QIODevice::WriteOnly);
+        file.write(archiveBytes);
+    }
+    Form1->arr = QStringList{"old entry"};
+
+    OKRightDlg->show();
+    answerChooser(archive);
+    OKRightDlg->SpeedButton1->click();
+    QCOMPARE(reports.size(), 1);
+    QVERIFY2(reports.first().contains(named), qPrintable(reports.first()));
+    QVERIFY(OKRightDlg->isVisible());
+    QCOMPARE(OKRightDlg->Edit1->text(), QStringLiteral("broken"));
+    QCOMPARE(Form1->arr, entries);
+    QVERIFY(OKRightDlg->OleContainer1->isVisible());
+    QVERIFY(OKRightDlg->Image1->Picture().isNull());
+}
+
+QTEST_MAIN(TestImportDialog)
+#include "tst_import_dialog.moc"
