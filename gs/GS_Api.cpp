@@ -937,7 +937,8 @@ int32_t TGS_Api::FinishRun(int32_t ACode) {
 }
 
 int32_t TGS_Api::RunFile(const QString& AFile, int32_t AUserErrors, int32_t& AExitCode) {
-    if (!FInstance)
+    // Ghostscript crashes running a file on an instance that is not initialised or has ended.
+    if (!CanRunString())
         return GS_BINDING_ERROR;
     const QByteArray file = EncodeArg(AFile);
     return FinishRun(gsapi_run_file(FInstance, file.constData(), AUserErrors, &AExitCode));
