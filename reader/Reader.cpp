@@ -1,13 +1,132 @@
 // The page reader of the main window: opening a title, the display routine, keys and mouse.
 #include "app/Unit1.h"
 
-void TForm1::ListBox1DblClick() {}
-void TForm1::TrackBar1Change() {}
-void TForm1::Action2Execute() {}
-void TForm1::BackExecute() {}
-bool TForm1::FormKeyDown(QKeyEvent*) { return false; }
-void TForm1::Image1MoueDown(QMouseEvent*) {}
-void TForm1::Image1MouseMove(QMouseEvent*) {}
-void TForm1::Image1MouseUp(QMouseEvent*) {}
-void TForm1::Image1DblClick(QMouseEvent*) {}
-int TForm1::SliderIndex() const { return 0; }
+#include "ReaderRules.h"
+#include "Unit3.h"
+#include "store/PageImage.h"
+#include "store/Unit4.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QSignalBlocker>
+#include <QSlider>
+
+void TForm1::ListBox1DblClick() {
+    if (SelectedTitle() < 0)
+        return;
+    if (Form3->exec() != QDialog::Accepted)
+        return;
+    SetActivePage(pgSinglePage);
+    Back->setEnabled(true);
+    doubleScreen->setEnabled(true);
+    ReversePage->setEnabled(true);
+    Panel2->show();
+    TrackBar1->setFocus();
+    doubleScreenExecute();
+    // The first page or screen, whichever end of the slider means it.
+    const QSignalBlocker quiet(TrackBar1);
+    TrackBar1->setValue(Action2->isChecked() ? TrackBar1->maximum() : 0);
+    TrackBar1Change();
+}
+
+int TForm1::SliderIndex() const {
+    return sliderIndex(TrackBar1->value(), TrackBar1->maximum(), Action2->isChecked());
+}
+
+void TForm1::TrackBar1Change() {
+    // Ticks and slider changes while no title is open have nothing to show.
+    if (!DataModule4->FDMemTable1.Active() || DataModule4->FDMemTable1.IsEmpty())
+        return;
+    if (double_ != pgSingle) {
+        ShowSpreadScreen();
+        return;
+    }
+    DataModule4->FDMemTable1.Locate(SliderIndex() + 1);
+    TabSheet3Resize(TrackBar1);
+    ShowSinglePage();
+}
+
+void TForm1::ShowSinglePage() {
+    const TPageRow& row = DataModule4->FDMemTable1.Current();
+    SetActivePage(pgSinglePage);
+    Image1->SetPicture(decodePageImage(row.IMAGE));
+    SetStatusText(3, QString::number(row.PAGE_ID));
+}
+
+void TForm1::Action2Execute() {
+    if (DataModule4->FDMemTable1.Active())
+        TrackBar1->setValue(TrackBar1->maximum() - TrackBar1->value());
+}
+
+void TForm1::BackExecute() {
+    QImage blank(Image1->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    for (TImage* image : {Image1, Image2, Image3})
+        image->SetPicture(blank);
+    SetActivePage(pgLibrary);
+    Panel2->hide();
+    ReversePage->setEnabled(false);
+    DataModule4->FDMemTable1.Close();
+}
+
+bool TForm1::FormKeyDown(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        BackExecute();
+        return true;
+    }
+    // The slider's own keys move it the other way for Up, Down, Page Up and Page Down.
+    if (focusWidget() != TrackBar1)
+        return false;
+    const std::optional<int> target =
+        sliderKeyTarget(event->key(), TrackBar1->value(), TrackBar1->maximum());
+    if (!target)
+        return false;
+    TrackBar1->setValue(*target);
+    return true;
+}
+
+void TForm1::Image1MoueDown(QMouseEvent* event) {
+    PressedImage = Image1;
+    if (event->button() == Qt::RightButton) {
+        SetActivePage(pgHelp);
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    switch (Image1->CursorNumber()) {
+    case TCursorNumber::Left:
+        TrackBar1->setValue(TrackBar1->value() - 1);
+        break;
+    case TCursorNumber::Right:
+        TrackBar1->setValue(TrackBar1->value() + 1);
+        break;
+    case TCursorNumber::Default:
+        togglePageTurn();
+        dp = event->position().toPoint();
+        dm = true;
+        break;
+    }
+}
+
+void TForm1::Image1MouseMove(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    const TCursorNumber zone = pageZone(pos.x(), PageControl1->width());
+    Image1->SetCursorNumber(zone);
+    if (zone != TCursorNumber::Default || !dm || isMaximized())
+        return;
+    move(x(), y() + pos.y() - dp.y());
+    move(x() + pos.x() - dp.x(), y());
+}
+
+void TForm1::Image1MouseUp(QMouseEvent*) {
+    dm = false;
+}
+
+void TForm1::Image1DblClick(QMouseEvent*) {
+    if (!PressedImage || PressedImage->CursorNumber() != TCursorNumber::Default)
+        return;
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        showNormal();
+    else
+        showMaximized();
+}

@@ -1,11 +1,166 @@
-// The title loading window.
+// The title loading window: fetches the selected title's rows on a worker thread.
 #include "Unit3.h"
+
+#include "app/ErrorReport.h"
+#include "app/Unit1.h"
+#include "store/TitleFetch.h"
+#include "store/Unit4.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <exception>
+#include <thread>
 
 TForm3* Form3 = nullptr;
 
+// The picture lives in a static library: its resource must be registered by hand.
+static void initReaderResources() {
+    Q_INIT_RESOURCE(Reader);
+}
+
+namespace {
+
+const QString kFiltering = QStringLiteral("Filtering");
+const QString kFetching = QStringLiteral("Fetching");
+
+QFont boldSegoeUi() {
+    QFont font(QStringLiteral("Segoe UI"));
+    font.setPixelSize(12);
+    font.setBold(true);
+    return font;
+}
+
+} // namespace
+
+QPoint centredOver(const QRect& owner, QSize size) {
+    return {owner.left() + (owner.width() - size.width()) / 2,
+            owner.top() + (owner.height() - size.height()) / 2};
+}
+
 TForm3::TForm3(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
-{
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setWindowTitle(QStringLiteral("Form3"));
     setFixedSize(440, 300);
+    QFont font(QStringLiteral("Segoe UI"));
+    font.setPixelSize(12);
+    setFont(font);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    initReaderResources();
+    Image1 = new QLabel(this);
+    Image1->setGeometry(0, 0, 440, 300);
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1->setPixmap(QPixmap(QStringLiteral(":/reader/loading.png"))
+                          .scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+
+    Label1 = new QLabel(QStringLiteral("Now"), this);
+    Label1->setFont(boldSegoeUi());
+    Label1->move(144, 232);
+    Label1->adjustSize();
+    Label2 = new QLabel(kFiltering, this);
+    Label2->setFont(boldSegoeUi());
+    Label2->move(192, 232);
+    Label2->setMinimumWidth(80);
+    Label2->adjustSize();
+}
+
+TForm3::~TForm3() = default;
+
+void TForm3::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    Guarded([this] { FormShow(); });
+    // The activation work starts once the window is up and its first events are dispatched.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            Guarded([this] { FormActivate(); });
+    });
+}
+
+void TForm3::keyPressEvent(QKeyEvent* event) {
+    Guarded([&] { FormKeyDown(event); });
+    // Esc must not reach QDialog, which would close the window with Rejected.
+    if (event->key() != Qt::Key_Escape)
+        QDialog::keyPressEvent(event);
+}
+
+void TForm3::FormShow() {
+    if (Form1)
+        move(centredOver(Form1->frameGeometry(), frameGeometry().size()));
+    Label2->setText(kFiltering);
+    setResult(0);
+}
+
+void TForm3::FormActivate() {
+    const int selected = Form1->SelectedTitle();
+    if (selected < 0)
+        return;
+    const QString title = Form1->ListBox1->item(selected)->text();
+    Label2->setText(kFetching);
+    if (DataModule4->FDMemTable1.Active())
+        DataModule4->FDMemTable1.Close();
+    try {
+        FetchTitle(title);
+    } catch (const EFetchAborted&) {
+        if (isVisible())
+            done(mrAbort);
+        return;
+    } catch (const std::exception& e) {
+        // The title is not opened after a failed fetch: report it and close as aborted.
+        ShowErrorReport(QString::fromUtf8(e.what()));
+        done(mrAbort);
+        return;
+    }
+    QTimer::singleShot(0, this, [this] { ApplicationEvents1Idle(); });
+}
+
+void TForm3::FetchTitle(const QString& title) {
+    FFetch = std::make_unique<TTitleFetch>(DataModule4->FileName());
+    const auto forgetFetch = qScopeGuard([this] { FFetch.reset(); });
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+
+    std::vector<TPageRow> rows;
+    std::exception_ptr failure;
+    QEventLoop loop;
+    {
+        TTitleFetch& fetch = *FFetch;
+        std::jthread worker([&] {
+            try {
+                rows = fetch.Run(title);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    // Esc may have closed the window while the last rows arrived.
+    if (result() == mrAbort)
+        throw EFetchAborted();
+    DataModule4->FDMemTable1.Open(std::move(rows));
+}
+
+void TForm3::FormKeyDown(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape)
+        return;
+    if (FFetch)
+        FFetch->Abort();
+    DataModule4->FDMemTable1.Close();
+    done(mrAbort);
+}
+
+void TForm3::ApplicationEvents1Idle() {
+    if (isVisible() && result() == 0)
+        done(QDialog::Accepted);
 }

@@ -1,0 +1,35 @@
+// Small decisions of the page reader that need no window: slider index and keys, the zones of a
+// page under the pointer, and where the two pictures of a spread stand.
+#pragma once
+
+#include "app/Widgets.h"
+
+#include <QRect>
+#include <QSize>
+
+#include <optional>
+
+// The slider position read in reading order: mirrored while "&Return" is checked.
+int sliderIndex(int position, int maximum, bool mirror);
+
+// The position a key moves the slider to (Left and Up one step down, Right and Down one up,
+// Page Up one page down, Page Down one page up, Home and End the ends); none for other keys.
+std::optional<int> sliderKeyTarget(int key, int position, int maximum);
+
+// Zone of a page under the pointer: left third cursor 5, right third cursor 6. Used for the
+// single page and for the spread page itself; width is the page control's width.
+TCursorNumber pageZone(int x, int width);
+
+// Zone over one picture of a spread: x in the picture, offset = width / 2 - picture width.
+TCursorNumber spreadPictureZone(int x, int pictureWidth, int width, bool leftPicture);
+
+struct TSpreadGeometry {
+    QRect Left;
+    QRect Right;
+};
+
+// Places the two pictures of a spread so that they meet in the middle of the page, each as high
+// as the page. With fitWidths each width follows its picture's proportions (when it has one);
+// otherwise the current widths are kept.
+TSpreadGeometry spreadGeometry(QSize page, QSize leftPicture, QSize rightPicture, int leftWidth,
+                               int rightWidth, bool fitWidths);

@@ -1,0 +1,744 @@
+// The loading window, the page reader, two-page spreads and automatic page turning on real
+// windows over a real page store: titles are written as stored rows, opened through the loading
+// window and read with keys, clicks and ticks.
+#include "PageRows.h"
+#include "TempHome.h"
+#include "Unit4.h"
+#include "app/ErrorReport.h"
+#include "app/Startup.h"
+#include "app/Unit1.h"
+#include "reader/Unit3.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+namespace {
+
+constexpr int kMaxPages = 40;
+
+// Every page of a fixture has a colour of its own, so the picture tells which page is shown.
+QColor pageColour(int page) {
+    return QColor::fromHsv((page * 37) % 360, 220, 90 + page * 4);
+}
+
+std::vector<TFixturePage> colouredPages(int count, std::initializer_list<int> marked = {}) {
+    std::vector<TFixturePage> pages;
+    for (int page = 1; page <= count; ++page) {
+        const bool single = std::find(marked.begin(), marked.end(), page) != marked.end();
+        pages.push_back({makePage(60, 80, pageColour(page), page), single ? 1 : 0});
+    }
+    return pages;
+}
+
+// Page number whose colour the picture shows; 0 for a blank or unknown picture.
+int shownPage(const TImage* image) {
+    if (image->Picture().isNull())
+        return 0;
+    const QRgb corner = image->Picture().pixel(0, 0);
+    for (int page = 1; page <= kMaxPages; ++page)
+        if (pageColour(page).rgb() == corner)
+            return page;
+    return 0;
+}
+
+bool isBlank(const TImage* image) {
+    const QImage& picture = image->Picture();
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixel(x, y) != qRgb(255, 255, 255))
+                return false;
+    return true;
+}
+
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button) {
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+    QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// A move to the place (which sets the zone cursor), then a press and a release there.
+void clickAt(QWidget* widget, QPoint pos, Qt::MouseButton button = Qt::LeftButton) {
+    sendMouse(widget, QEvent::MouseMove, pos, Qt::NoButton);
+    sendMouse(widget, QEvent::MouseButtonPress, pos, button);
+    sendMouse(widget, QEvent::MouseButtonRelease, pos, button);
+}
+
+enum class TInput { Key, LeftZone, RightZone };
+
+} // namespace
+
+Q_DECLARE_METATYPE(TInput)
+Q_DECLARE_METATYPE(TPageState)
+
+class TestReader : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        home = std::make_unique<TempHome>();
+        SetErrorReportHandler([this](const QString& m) { reports << m; });
+    }
+    void cleanup() {
+        windows.reset();
+        DataModule4.reset();
+        SetErrorReportHandler({});
+        reports.clear();
+        home.reset();
+    }
+
+    // --- loading window and opening ---
+    void openingShowsTheFirstPageAtTheRightEnd_data();
+    void openingShowsTheFirstPageAtTheRightEnd();
+    void loadingWindowIsCentredAndLabelled();
+    void titleWithASingleQuoteOpens();
+    void secondTitleReplacesTheFirstOnesRows();
+    void escDuringTheFetchAbortsAndKeepsTheLibrary();
+    void fetchErrorIsReportedAndTheTitleStaysClosed();
+
+    // --- reading ---
+    void keysAndZonesTurnPages_data();
+    void keysAndZonesTurnPages();
+    void onePageTitleStaysPut();
+    void mirrorKeepsThePage();
+    void escReturnsToTheLibraryAndBlanks();
+    void damagedPageIsReportedAndThePreviousPictureStays();
+    void rightButtonOpensHelp();
+    void doubleClickInTheMiddleMaximisesAndRestores();
+    void dragInTheMiddleMovesTheWindow();
+
+    // --- spreads ---
+    void spreadsFollowTheCurrentPage_data();
+    void spreadsFollowTheCurrentPage();
+    void coverScreenShowsAloneOnTheSinglePage();
+    void reverseSwapsTheSidesOfASpread();
+    void spreadZonesTurnScreens();
+    void doubleWithoutAnOpenTitleOnlyChecks();
+
+    // --- automatic page turning ---
+    void arrowsSetTheTimer_data();
+    void arrowsSetTheTimer();
+    void ticksWrapThenStep_data();
+    void ticksWrapThenStep();
+    void helpPageTicksDoNotAdvance();
+    void ticksWithoutAnOpenTitleDoNothing();
+    void middleClicksToggleTurningAndHints_data();
+    void middleClicksToggleTurningAndHints();
+    void toggleWithIntervalZeroNeverTicks();
+
+private:
+    void start(const std::function<void(const QString&)>& fill) {
+        DataModule4 = std::make_unique<TDataModule4>();
+        fill(DataModule4->FileName());
+        windows = std::make_unique<TWindows>(QString());
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    }
+    void startWith(int count, std::initializer_list<int> marked = {}) {
+        start([&](const QString& db) {
+            appendTitle(db, QStringLiteral("Book"), colouredPages(count, marked));
+        });
+    }
+    bool openTitle(const QString& title = QStringLiteral("Book")) {
+        const QList<QListWidgetItem*> items = Form1->ListBox1->findItems(title, Qt::MatchExactly);
+        if (items.size() != 1)
+            return false;
+        Form1->ListBox1->setCurrentItem(items.first());
+        Form1->ListBox1DblClick();
+        return DataModule4->FDMemTable1.Active();
+    }
+    // Moves the slider to the page (or screen) with this index in reading order.
+    void goToIndex(int index) {
+        const int maximum = Form1->TrackBar1->maximum();
+        Form1->TrackBar1->setValue(Form1->Action2->isChecked() ? maximum - index : index);
+    }
+    int singlePage() const { return shownPage(Form1->Image1); }
+    QPoint leftZone(const QWidget* image) const { return {5, image->height() / 2}; }
+    QPoint rightZone(const QWidget* image) const {
+        return {image->width() - 5, image->height() / 2};
+    }
+    QPoint middleZone() const {
+        return {Form1->PageControl1->width() / 2, Form1->Image1->height() / 2};
+    }
+
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<TWindows> windows;
+    QStringList reports;
+};
+
+// --- loading window and opening ----------------------------------------------------------------
+
+void TestReader::openingShowsTheFirstPageAtTheRightEnd_data() {
+    QTest::addColumn<bool>("mirror");
+    QTest::addColumn<bool>("spreads");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("positions");
+    // Five pages with a cover: screens (1), (2, 3), (4, 5).
+    QTest::newRow("pages, mirror off") << false << false << 0 << "5";
+    QTest::newRow("pages, mirror on") << true << false << 4 << "5";
+    QTest::newRow("screens, mirror off") << false << true << 0 << "3";
+    QTest::newRow("screens, mirror on") << true << true << 2 << "3";
+}
+
+void TestReader::openingShowsTheFirstPageAtTheRightEnd() {
+    QFETCH(bool, mirror);
+    QFETCH(bool, spreads);
+    QFETCH(int, position);
+    QFETCH(QString, positions);
+    startWith(5, {1});
+    Form1->Action2->setChecked(mirror);
+    QVERIFY(!Form1->doubleScreen->isEnabled());
+    if (spreads) {
+        // The check mark set before any title was opened holds for the first one.
+        Form1->doubleScreen->setEnabled(true);
+        Form1->doubleScreen->trigger();
+    }
+    QVERIFY(openTitle());
+    QCOMPARE(Form3->result(), int(QDialog::Accepted));
+    QCOMPARE(Form1->ActivePage(), int(TForm1::pgSinglePage));
+    QCOMPARE(singlePage(), 1);
+    QCOMPARE(Form1->TrackBar1->value(), position);
+    QCOMPARE(Form1->StatusText(1), positions);
+    QCOMPARE(Form1->StatusText(3), QStringLiteral("1"));
+    QCOMPARE(Form1->double_, spreads ? pgSemi : pgSingle);
+    QVERIFY(Form1->Panel2->isVisible());
+    QCOMPARE(Form1->focusWidget(), Form1->TrackBar1);
+    QVERIFY(Form1->Back->isEnabled() && Form1->doubleScreen->isEnabled());
+    QVERIFY(Form1->ReversePage->isEnabled());
+    QVERIFY(reports.isEmpty());
+}
+
+void TestReader::loadingWindowIsCentredAndLabelled() {
+    startWith(2);
+    Form1->move(100, 50);
+    QVERIFY(openTitle());
+    QCOMPARE(Form3->size(), QSize(440, 300));
+    QVERIFY(Form3->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(Form3->frameGeometry().topLeft(),
+             centredOver(Form1->frameGeometry(), Form3->frameGeometry().size()));
+    QCOMPARE(Form3->Label1->text(), QStringLiteral("Now"));
+    QCOMPARE(Form3->Label2->text(), QStringLiteral("Fetching"));
+    QVERIFY(!Form3->Image1->pixmap().isNull());
+    QVERIFY(!Form3->isVisible());
+}
+
+void TestReader::titleWithASingleQuoteOpens() {
+    start([](const QString& db) {
+        appendTitle(db, QStringLiteral("Don"), colouredPages(1));
+        appendTitle(db, QStringLiteral("Don't look"), colouredPages(3));
+    });
+    QVERIFY(openTitle(QStringLiteral("Don't look")));
+    QCOMPARE(DataModule4->FDMemTable1.RecordCount(), 3);
+    QCOMPARE(Form1->StatusText(1), QStringLiteral("3"));
+    QVERIFY(reports.isEmpty());
+}
+
+void TestReader::secondTitleReplacesTheFirstOnesRows() {
+    start([](const QString& db) {
+        appendTitle(db, QStringLiteral("First"), colouredPages(4));
+        appendTitle(db, QStringLiteral("Second"), colouredPages(2));
+    });
+    QVERIFY(openTitle(QStringLiteral("First")));
+    Form1->BackExecute();
+    QVERIFY(openTitle(QStringLiteral("Second")));
+    const std::vector<TPageRow>& rows = DataModule4->FDMemTable1.Rows();
+    QCOMPARE(rows.size(), size_t(2));
+    for (const TPageRow& row : rows)
+        QCOMPARE(row.TITLE, QStringLiteral("Second"));
+    QCOMPARE(Form1->TrackBar1->maximum(), 1);
+}
+
+void TestReader::escDuringTheFetchAbortsAndKeepsTheLibrary() {
+    // Enough rows that the fetch takes a while; Esc comes as soon as it has started.
+    start([](const QString& db) {
+        appendTitle(db, QStringLiteral("Big"), colouredPages(1));
+        SQLite::Database file(db.toStdString(), SQLite::OPEN_READWRITE);
+        SQLite::Transaction transaction(file);
+        SQLite::Statement insert(file, "insert into pdfdatabase values (?, ?, ?, 1, 'Big', 0)");
+        const QByteArray filler(256 * 1024, 'x');
+        for (int page = 2; page <= 200; ++page) {
+            insert.bind(1, page);
+            insert.bind(2, page);
+            insert.bind(3, filler.constData(), int(filler.size()));
+            insert.exec();
+            insert.reset();
+        }
+        transaction.commit();
+    });
+    QTimer esc;
+    esc.setInterval(0);
+    connect(&esc, &QTimer::timeout, this, [&esc] {
+        if (Form3->isVisible() && Form3->Label2->text() == QStringLiteral("Fetching")) {
+            esc.stop();
+            QTest::keyClick(Form3, Qt::Key_Escape);
+        }
+    });
+    esc.start();
+    QVERIFY(!openTitle(QStringLiteral("Big")));
+    QCOMPARE(Form3->result(), TForm3::mrAbort);
+    QVERIFY(!DataModule4->FDMemTable1.Active());
+    QCOMPARE(Form1->ActivePage(), int(TForm1::pgLibrary));
+    QVERIFY(!Form1->Panel2->isVisible());
+    QVERIFY(reports.isEmpty());
+}
+
+void TestReader::fetchErrorIsReportedAndTheTitleStaysClosed() {
+    startWith(2);
+    // Another program holds the file locked: the fetch fails.
+    SQLite::Database locker(DataModule4->FileName().toStdString(), SQLite::OPEN_READWRITE);
+    locker.exec("begin exclusive");
+    QVERIFY(!openTitle());
+    locker.exec("rollback");
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(Form3->result(), TForm3::mrAbort);
+    QCOMPARE(Form1->ActivePage(), int(TForm1::pgLibrary));
+    QVERIFY(!Form1->Panel2->isVisible());
+    // Once the file is free again the title opens.
+    QVERIFY(openTitle());
+}
+
+// --- reading -----------------------------------------------------------------------------------
+
+void TestReader::keysAndZonesTurnPages_data() {
+    QTest::addColumn<bool>("mirror");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<TInput>("input");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("to");
+    const auto key = [](const char* name, bool mirror, int from, int key, int to) {
+        QTest::newRow(name) << mirror << from << TInput::Key << key << to;
+    };
+    const auto zone = [](const char* name, bool mirror, int from, TInput input, int to) {
+        QTest::newRow(name) << mirror << from << input << 0 << to;
+    };
+    // Five pages.
+    key("Right moves on", false, 1, Qt::Key_Right, 2);
+    key("Down moves on", false, 1, Qt::Key_Down, 2);
+    key("Page Down moves on", false, 1, Qt::Key_PageDown, 2);
+    key("Left on the first page", false, 1, Qt::Key_Left, 1);
+    key("Up on the first page", false, 1, Qt::Key_Up, 1);
+    key("Page Up moves back", false, 3, Qt::Key_PageUp, 2);
+    key("End", false, 2, Qt::Key_End, 5);
+    key("Home", false, 4, Qt::Key_Home, 1);
+    key("Right on the last page", false, 5, Qt::Key_Right, 5);
+    key("mirror: Left moves on", true, 1, Qt::Key_Left, 2);
+    key("mirror: Right on the first page", true, 1, Qt::Key_Right, 1);
+    key("mirror: Right moves back", true, 3, Qt::Key_Right, 2);
+    key("mirror: Home goes to the last page", true, 2, Qt::Key_Home, 5);
+    key("other keys do nothing", false, 2, Qt::Key_A, 2);
+    zone("right zone moves on", false, 1, TInput::RightZone, 2);
+    zone("left zone moves back", false, 3, TInput::LeftZone, 2);
+    zone("left zone on the first page", false, 1, TInput::LeftZone, 1);
+    zone("right zone on the last page", false, 5, TInput::RightZone, 5);
+    zone("mirror: left zone moves on", true, 1, TInput::LeftZone, 2);
+    zone("mirror: right zone on the first page", true, 1, TInput::RightZone, 1);
+    zone("mirror: left zone on the last page", true, 5, TInput::LeftZone, 5);
+}
+
+void TestReader::keysAndZonesTurnPages() {
+    QFETCH(bool, mirror);
+    QFETCH(int, from);
+    QFETCH(TInput, input);
+    QFETCH(int, key);
+    QFETCH(int, to);
+    startWith(5);
+    Form1->Action2->setChecked(mirror);
+    QVERIFY(openTitle());
+    goToIndex(from - 1);
+    QCOMPARE(singlePage(), from);
+    switch (input) {
+    case TInput::Key:
+        QTest::keyClick(Form1->TrackBar1, Qt::Key(key));
+        break;
+    case TInput::LeftZone:
+        clickAt(Form1->Image1, leftZone(Form1->Image1));
+        break;
+    case TInput::RightZone:
+        clickAt(Form1->Image1, rightZone(Form1->Image1));
+        break;
+    }
+    QCOMPARE(singlePage(), to);
+    QCOMPARE(Form1->StatusText(3), QString::number(to));
+    QCOMPARE(Form1->SliderIndex(), to - 1);
+    QVERIFY(reports.isEmpty());
+}
+
+void TestReader::onePageTitleStaysPut() {
+    startWith(1);
+    QVERIFY(openTitle());
+    QCOMPARE(Form1->TrackBar1->maximum(), 0);
+    QCOMPARE(Form1->StatusText(1), QStringLiteral("1"));
+    for (int key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Home, Qt::Key_End, Qt::Key_PageDown})
+        QTest::keyClick(Form1->TrackBar1, Qt::Key(key));
+    clickAt(Form1->Image1, leftZone(Form1->Image1));
+    clickAt(Form1->Image1, rightZone(Form1->Image1));
+    Form1->doubleScreen->trigger();
+    Form1->Timer1Timer();
+    QCOMPARE(singlePage(), 1);
+    QCOMPARE(Form1->TrackBar1->value(), 0);
+    QCOMPARE(Form1->StatusText(3), QStringLiteral("1"));
+    QVERIFY(reports.isEmpty());
+}
+
+void TestReader::mirrorKeepsThePage() {
+    startWith(5);
+    QVERIFY(openTitle());
+    goToIndex(2);
+    Form1->Action2->trigger();
+    QCOMPARE(Form1->TrackBar1->value(), 2);
+    goToIndex(1);
+    QCOMPARE(Form1->TrackBar1->value(), 3);
+    Form1->Action2->trigger();
+    QCOMPARE(Form1->TrackBar1->value(), 1);
+    QCOMPARE(singlePage(), 2);
+    Form1->Action2->trigger();
+    QCOMPARE(Form1->TrackBar1->value(), 3);
+    QCOMPARE(singlePage(), 2);
+}
+
+void TestReader::escReturnsToTheLibraryAndBlanks() {
+    startWith(5);
+    Form1->doubleScreen->setEnabled(true);
+    Form1->doubleScreen->trigger();
+    QVERIFY(openTitle());
+    goToIndex(1);
+    QCOMPARE(Form1->ActivePage(), int(TForm1::pgSpread));
+    QTest::keyClick(Form1->TrackBar1, Qt::Key_Escape);
+    for (int pass = 0; pass < 2; ++pass) {
+        // Back on the library page repeats the same steps without harm.
+        if (pass == 1)
+            Form1->Back->trigger();
+        QCOMPARE(Form1->ActivePage(), int(TForm1::pgLibrary));
+        QVERIFY(!Form1->Panel2->isVisible());
+        QVERIFY(!DataModule4->FDMemTable1.Active());
+        QVERIFY(!Form1->ReversePage->isEnabled());
+        QVERIFY(Form1->Back->isEnabled() && Form1->doubleScreen->isEnabled());
+        QVERIFY(Form1->doubleScreen->isChecked());
+        for (const TImage* image : {Form1->Image1, Form1->Image2, Form1->Image3})
+            QVERIFY(isBlank(image));
+    }
+    QVERIFY(reports.isEmpty());
+}
+
+void TestReader::damagedPageIsReportedAndThePreviousPictureStays() {
+    start([](const QString& db) {
+        const int titleId = appendTitle(db, QStringLiteral("Book"), colouredPages(1));
+        appendRawRow(db, 2, 2, QByteArray("not a page"), titleId, QStringLiteral("Book"), 0);
+        appendRawRow(db, 3, 3, storedPageBytes(makePage(60, 80, pageColour(3))), titleId,
+                     QStringLiteral("Book"), 0);
+    });
+    QVERIFY(openTitle());
+    QTest::keyClick(Form1->TrackBar1, Qt::Key_Right);
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(singlePage(), 1);
+    QCOMPARE(Form1->TrackBar1->value(), 1);
+    QTest::keyClick(Form1->TrackBar1, Qt::Key_Right);
+    QCOMPARE(singlePage(), 3);
+    QCOMPARE(reports.size(), 1);
+}
+
+void TestReader::rightButtonOpensHelp() {
+    startWith(3);
+    QVERIFY(openTitle());
+    goToIndex(1);
+    clickAt(Form1->Image1, middleZone(), Qt::MiddleButton);
+    QCOMPARE(Form1->ActivePage(), int(TForm1::pgSinglePage));
+    clickAt(Form1->Image1, leftZone(Form1->Image1), Qt::RightButton);
+    QCOMPARE(Form1->ActivePage(), int(TForm1::pgHelp));
+    QCOMPARE(singlePage(), 2);
+}
+
+void TestReader::doubleClickInTheMiddleMaximisesAndRestores() {
+    startWith(3);
+    QVERIFY(openTitle());
+    const auto doubleClick = [](QPoint pos) {
+        clickAt(Form1->Image1, pos);
+        sendMouse(Form1->Image1, QEvent::MouseButtonDblClick, pos, Qt::LeftButton);
+        sendMouse(Form1->Image1, QEvent::MouseButtonRelease, pos, Qt::LeftButton);
+    };
+    doubleClick(leftZone(Form1->Image1));
+    QVERIFY(!Form1->isMaximized());
+    doubleClick(middleZone());
+    QVERIFY(Form1->isMaximized());
+    doubleClick(middleZone());
+    QVERIFY(!Form1->isMaximized());
+}
+
+void TestReader::dragInTheMiddleMovesTheWindow() {
+    startWith(3);
+    QVERIFY(openTitle());
+    const QPoint grab = middleZone();
+    const QPoint before = Form1->pos();
+    sendMouse(Form1->Image1, QEvent::MouseMove, grab, Qt::NoButton);
+    sendMouse(Form1->Image1, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    QVERIFY(Form1->dm);
+    sendMouse(Form1->Image1, QEvent::MouseMove, grab + QPoint(10, 20), Qt::LeftButton);
+    QCOMPARE(Form1->pos(), before + QPoint(10, 20));
+    sendMouse(Form1->Image1, QEvent::MouseButtonRelease, grab, Qt::LeftButton);
+    QVERIFY(!Form1->dm);
+    sendMouse(Form1->Image1, QEvent::MouseMove, grab + QPoint(30, 30), Qt::NoButton);
+    QCOMPARE(Form1->pos(), before + QPoint(10, 20));
+}
+
+// --- spreads -----------------------------------------------------------------------------------
+
+void TestReader::spreadsFollowTheCurrentPage_data() {
+    QTest::addColumn<bool>("mirror");
+    QTest::newRow("mirror off") << false;
+    QTest::newRow("mirror on") << true;
+}
+
+void TestReader::spreadsFollowTheCurrentPage() {
+    QFETCH(bool, mirror);
+    startWith(5, {1}); // screens (1), (2, 3), (4, 5)
+    Form1->Action2->setChecked(mirror);
+    QVERIFY(openTitle());
+    goToIndex(2);
+    QCOMPARE(singlePage(), 3);
+
+    Form1->doubleScreen->trigger();
+    QCOMPARE(Form1->ActivePage(), int(TForm1::pgSpread));
+    QCOMPARE(Form1->double_, pgDouble);
+    QCOMPARE(Form1->TrackBar1->maximum(), 2);
+    QCOMPARE(Form1->SliderIndex(), 1);
+    QCOMPARE(shownPage(Form1->Image2), 2);
+    QCOMPARE(shownPage(Form1->Image3), 3);
+    QCOMPARE(Form1->StatusText(1), QStringLiteral("3"));
+    QCOMPARE(Form1->StatusText(3), QStringLiteral("2 , 3"));
+
+    Form1->doubleScreen->trigger();
+    QCOMPARE(Form1->ActivePage(), int(TForm1::pgSinglePage));
+    QCOMPARE(Form1->double_, pgSingle);
+    QCOMPARE(Form1->TrackBar1->maximum(), 4);
+    QCOMPARE(singlePage(), 3);
+    QCOMPARE(Form1->SliderIndex(), 2);
+    QCOMPARE(Form1->StatusText(1), QStringLiteral("5"));
+    QVERIFY(reports.isEmpty());
+}
+
+void TestReader::coverScreenShowsAloneOnTheSinglePage() {
+    startWith(5, {1});
+    QVERIFY(openTitle());
+    Form1->doubleScreen->trigger();
+    QCOMPARE(Form1->double_, pgSemi);
+    QCOMPARE(Form1->ActivePage(), int(TForm1::pgSinglePage));
+    QCOMPARE(singlePage(), 1);
+    QTest::keyClick(Form1->TrackBar1, Qt::Key_End);
+    QCOMPARE(Form1->StatusText(3), QStringLiteral("4 , 5"));
+    QTest::keyClick(Form1->TrackBar1, Qt::Key_Home);
+    QCOMPARE(Form1->ActivePage(), int(TForm1::pgSinglePage));
+    QCOMPARE(Form1->StatusText(3), QStringLiteral("1"));
+}
+
+void TestReader::reverseSwapsTheSidesOfASpread() {
+    startWith(4); // screens (1, 2), (3, 4)
+    QVERIFY(openTitle());
+    Form1->doubleScreen->trigger();
+    const int middle = Form1->TabSheet3->width() / 2;
+    const int height = Form1->TabSheet3->height();
+    // Pages of 60 x 80 pixels stand as high as the page, in their own proportions (halves
+    // round to even).
+    const int width = int(std::nearbyint(height * 0.75));
+    QCOMPARE(Form1->Image2->geometry(), QRect(middle - width, 0, width, height));
+    QCOMPARE(Form1->Image3->geometry(), QRect(middle, 0, width, height));
+    Form1->ReversePage->trigger();
+    QVERIFY(Form1->reverse);
+    QCOMPARE(Form1->Image3->geometry(), QRect(middle - width, 0, width, height));
+    QCOMPARE(Form1->Image2->geometry(), QRect(middle, 0, width, height));
+    QCOMPARE(shownPage(Form1->Image2), 1);
+    QCOMPARE(Form1->StatusText(3), QStringLiteral("1 , 2"));
+    Form1->ReversePage->trigger();
+    QCOMPARE(Form1->Image2->geometry(), QRect(middle - width, 0, width, height));
+}
+
+void TestReader::spreadZonesTurnScreens() {
+    startWith(6); // screens (1, 2), (3, 4), (5, 6)
+    QVERIFY(openTitle());
+    Form1->doubleScreen->trigger();
+    clickAt(Form1->Image3, rightZone(Form1->Image3));
+    QCOMPARE(Form1->StatusText(3), QStringLiteral("3 , 4"));
+    clickAt(Form1->Image2, leftZone(Form1->Image2));
+    QCOMPARE(Form1->StatusText(3), QStringLiteral("1 , 2"));
+    clickAt(Form1->TabSheet3, QPoint(Form1->TabSheet3->width() - 2, 5));
+    QCOMPARE(Form1->StatusText(3), QStringLiteral("3 , 4"));
+    clickAt(Form1->Image3, QPoint(1, 5), Qt::RightButton);
+    QCOMPARE(Form1->ActivePage(), int(TForm1::pgHelp));
+    Form1->ReturnFromHelp();
+    QCOMPARE(Form1->ActivePage(), int(TForm1::pgSpread));
+    QVERIFY(reports.isEmpty());
+}
+
+void TestReader::doubleWithoutAnOpenTitleOnlyChecks() {
+    startWith(3);
+    QVERIFY(openTitle());
+    Form1->BackExecute();
+    Form1->doubleScreen->trigger();
+    QVERIFY(Form1->doubleScreen->isChecked());
+    QCOMPARE(Form1->ActivePage(), int(TForm1::pgLibrary));
+    Form1->SetActivePage(TForm1::pgSettings);
+    Form1->doubleScreen->trigger();
+    QVERIFY(!Form1->doubleScreen->isChecked());
+    QCOMPARE(Form1->ActivePage(), int(TForm1::pgSettings));
+    QCOMPARE(Form1->double_, pgSingle);
+    QVERIFY(reports.isEmpty());
+}
+
+// --- automatic page turning --------------------------------------------------------------------
+
+void TestReader::arrowsSetTheTimer_data() {
+    QTest::addColumn<bool>("stayOnTop");
+    QTest::addColumn<int>("ups");
+    QTest::addColumn<int>("downs");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("not on top") << false << 1 << 0 << false << 5000;
+    QTest::newRow("on top, 5 s") << true << 1 << 0 << true << 5000;
+    QTest::newRow("on top, 15 s") << true << 3 << 0 << true << 15000;
+    QTest::newRow("on top, back to 0") << true << 1 << 1 << false << 0;
+    QTest::newRow("on top, beyond 60") << true << 14 << 0 << true << 60000;
+}
+
+void TestReader::arrowsSetTheTimer() {
+    QFETCH(bool, stayOnTop);
+    QFETCH(int, ups);
+    QFETCH(int, downs);
+    QFETCH(bool, running);
+    QFETCH(int, interval);
+    startWith(1);
+    Form1->CheckBox1->setChecked(stayOnTop);
+    for (int i = 0; i < ups; ++i)
+        Form1->UpDown1->UpButton()->click();
+    for (int i = 0; i < downs; ++i)
+        Form1->UpDown1->DownButton()->click();
+    QCOMPARE(Form1->Timer1Enabled(), running);
+    QCOMPARE(Form1->Timer1->isActive(), running);
+    QCOMPARE(Form1->Timer1->interval(), interval);
+}
+
+void TestReader::ticksWrapThenStep_data() {
+    QTest::addColumn<bool>("reverse");
+    QTest::addColumn<bool>("mirror");
+    QTest::addColumn<bool>("spreads");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    // Five pages; with spreads screens (1, 2), (3, 4), (5): from and to are indexes then.
+    QTest::newRow("forward") << false << false << false << 3 << 4;
+    QTest::newRow("forward at the end: first, then second") << false << false << false << 5 << 2;
+    QTest::newRow("reverse") << true << false << false << 3 << 2;
+    QTest::newRow("reverse at the start: last, then last but one")
+        << true << false << false << 1 << 4;
+    // The slider moves up, so with the mirror the pages go backwards.
+    QTest::newRow("mirror, forward") << false << true << false << 3 << 2;
+    QTest::newRow("mirror and reverse") << true << true << false << 3 << 4;
+    QTest::newRow("screens at the end") << false << false << true << 3 << 2;
+}
+
+void TestReader::ticksWrapThenStep() {
+    QFETCH(bool, reverse);
+    QFETCH(bool, mirror);
+    QFETCH(bool, spreads);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    startWith(5);
+    Form1->Action2->setChecked(mirror);
+    QVERIFY(openTitle());
+    if (reverse)
+        Form1->ReversePage->trigger();
+    if (spreads)
+        Form1->doubleScreen->trigger();
+    goToIndex(from - 1);
+    Form1->Timer1Timer();
+    QCOMPARE(Form1->SliderIndex(), to - 1);
+    if (!spreads)
+        QCOMPARE(singlePage(), to);
+    QVERIFY(reports.isEmpty());
+}
+
+void TestReader::helpPageTicksDoNotAdvance() {
+    startWith(5);
+    QVERIFY(openTitle());
+    goToIndex(1);
+    clickAt(Form1->Image1, middleZone(), Qt::RightButton);
+    Form1->Timer1Timer();
+    QCOMPARE(Form1->ActivePage(), int(TForm1::pgHelp));
+    QCOMPARE(singlePage(), 2);
+    Form1->ReturnFromHelp();
+    Form1->Timer1Timer();
+    QCOMPARE(singlePage(), 3);
+}
+
+void TestReader::ticksWithoutAnOpenTitleDoNothing() {
+    startWith(5);
+    QVERIFY(openTitle());
+    goToIndex(4);
+    Form1->BackExecute();
+    Form1->Timer1Timer();
+    Form1->Timer1Timer();
+    QCOMPARE(Form1->ActivePage(), int(TForm1::pgLibrary));
+    QCOMPARE(Form1->TrackBar1->value(), 4);
+    QVERIFY(reports.isEmpty());
+}
+
+void TestReader::middleClicksToggleTurningAndHints_data() {
+    QTest::addColumn<bool>("stayOnTop");
+    QTest::addColumn<bool>("spreadPage");
+    QTest::addColumn<QStringList>("hints");
+    QTest::addColumn<QList<bool>>("running");
+    const QString turning = QStringLiteral("ページめくり");
+    const QString paused = QStringLiteral("一時停止");
+    QTest::newRow("on top") << true << false << QStringList{turning, paused, turning}
+                            << QList<bool>{true, false, true};
+    QTest::newRow("not on top") << false << false << QStringList{paused, paused, paused}
+                                << QList<bool>{false, false, false};
+    QTest::newRow("on top, spread page")
+        << true << true << QStringList{turning, paused, turning} << QList<bool>{true, false, true};
+}
+
+void TestReader::middleClicksToggleTurningAndHints() {
+    QFETCH(bool, stayOnTop);
+    QFETCH(bool, spreadPage);
+    QFETCH(QStringList, hints);
+    QFETCH(QList<bool>, running);
+    startWith(4);
+    QVERIFY(openTitle());
+    if (spreadPage)
+        Form1->doubleScreen->trigger();
+    Form1->CheckBox1->setChecked(stayOnTop);
+    QCOMPARE(Form1->Image1->toolTip(), QStringLiteral("右クリック::Help"));
+    for (int i = 0; i < hints.size(); ++i) {
+        if (spreadPage)
+            clickAt(Form1->TabSheet3, QPoint(Form1->TabSheet3->width() / 2, 2));
+        else
+            clickAt(Form1->Image1, middleZone());
+        QCOMPARE(Form1->Image1->toolTip(), hints[i]);
+        QCOMPARE(Form1->TabSheet3->toolTip(), hints[i]);
+        QCOMPARE(Form1->Timer1->isActive(), running[i]);
+    }
+    // No arrow was clicked: the timer runs at its first interval of one second.
+    QCOMPARE(Form1->Timer1->interval(), 1000);
+    QCOMPARE(Form1->SliderIndex(), 0);
+}
+
+void TestReader::toggleWithIntervalZeroNeverTicks() {
+    startWith(4);
+    QVERIFY(openTitle());
+    Form1->CheckBox1->setChecked(true);
+    Form1->UpDown1->UpButton()->click();
+    Form1->UpDown1->DownButton()->click();
+    clickAt(Form1->Image1, middleZone());
+    QVERIFY(Form1->Timer1Enabled());
+    QCOMPARE(Form1->Image1->toolTip(), QStringLiteral("ページめくり"));
+    QVERIFY(!Form1->Timer1->isActive());
+    QTest::qWait(20);
+    QCOMPARE(singlePage(), 1);
+}
+
+QTEST_MAIN(TestReader)
+#include "tst_reader.moc"

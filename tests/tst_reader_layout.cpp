@@ -1,0 +1,193 @@
+// The reader's decisions that need no window: screens of the spread view, slider keys and index,
+// page zones under the pointer, where the spread pictures stand and where the loading window
+// opens.
+#include "reader/PageLayout.h"
+#include "reader/ReaderRules.h"
+#include "reader/Unit3.h"
+
+#include <QtTest>
+
+using Screens = std::vector<TPageLayout>;
+Q_DECLARE_METATYPE(Screens)
+Q_DECLARE_METATYPE(TPageState)
+Q_DECLARE_METATYPE(TCursorNumber)
+Q_DECLARE_METATYPE(std::optional<int>)
+
+namespace {
+
+// Pages 1..n; the listed page numbers are marked to stand alone.
+std::vector<TPageMark> pages(int count, std::initializer_list<int> marked = {}) {
+    std::vector<TPageMark> marks;
+    for (int page = 1; page <= count; ++page)
+        marks.push_back({page, std::find(marked.begin(), marked.end(), page) != marked.end()});
+    return marks;
+}
+
+} // namespace
+
+class TestReaderLayout : public QObject {
+    Q_OBJECT
+private slots:
+    void screenList_data() {
+        QTest::addColumn<std::vector<TPageMark>>("marks");
+        QTest::addColumn<Screens>("screens");
+        QTest::newRow("cover set, 5 portrait pages")
+            << pages(5, {1}) << Screens{{1, 0}, {2, 3}, {4, 5}};
+        QTest::newRow("cover clear, 5 portrait pages")
+            << pages(5) << Screens{{1, 2}, {3, 4}, {5, 0}};
+        QTest::newRow("landscape page 3 of 6")
+            << pages(6, {3}) << Screens{{1, 2}, {3, 0}, {4, 5}, {6, 0}};
+        QTest::newRow("pages 2 and 3 marked")
+            << pages(5, {2, 3}) << Screens{{1, 0}, {2, 0}, {3, 0}, {4, 5}};
+        QTest::newRow("8 pages, 1 and 5 marked")
+            << pages(8, {1, 5}) << Screens{{1, 0}, {2, 3}, {4, 0}, {5, 0}, {6, 7}, {8, 0}};
+        QTest::newRow("one page") << pages(1) << Screens{{1, 0}};
+        QTest::newRow("one marked page") << pages(1, {1}) << Screens{{1, 0}};
+        QTest::newRow("last page marked after a pair") << pages(3, {3}) << Screens{{1, 2}, {3, 0}};
+        QTest::newRow("no pages") << pages(0) << Screens{};
+    }
+    void screenList() {
+        QFETCH(std::vector<TPageMark>, marks);
+        QFETCH(Screens, screens);
+        QCOMPARE(buildPageList(marks), screens);
+    }
+
+    void findScreenOfPage_data() {
+        QTest::addColumn<Screens>("screens");
+        QTest::addColumn<int>("pageId");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<TPageState>("state");
+        const Screens example{{1, 0}, {2, 3}, {4, 0}, {5, 0}, {6, 7}, {8, 0}};
+        QTest::newRow("cover alone") << example << 1 << 0 << pgSemi;
+        QTest::newRow("left page of a pair") << example << 2 << 1 << pgDouble;
+        QTest::newRow("right page of a pair") << example << 3 << 1 << pgDouble;
+        QTest::newRow("page alone before a marked page") << example << 4 << 2 << pgSemi;
+        QTest::newRow("last page alone") << example << 8 << 5 << pgSemi;
+        // No screen holds the page: index 0 and the state as it was.
+        QTest::newRow("unknown page") << example << 9 << 0 << pgSingle;
+        QTest::newRow("empty list") << Screens{} << 1 << 0 << pgSingle;
+    }
+    void findScreenOfPage() {
+        QFETCH(Screens, screens);
+        QFETCH(int, pageId);
+        QFETCH(int, index);
+        QFETCH(TPageState, state);
+        TPageState found = pgSingle;
+        QCOMPARE(findLayout(screens, pageId, found), index);
+        QCOMPARE(found, state);
+    }
+
+    void sliderKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<std::optional<int>>("target");
+        // Maximum 9 throughout.
+        QTest::newRow("Left") << int(Qt::Key_Left) << 4 << std::optional(3);
+        QTest::newRow("Up") << int(Qt::Key_Up) << 4 << std::optional(3);
+        QTest::newRow("Right") << int(Qt::Key_Right) << 4 << std::optional(5);
+        QTest::newRow("Down") << int(Qt::Key_Down) << 4 << std::optional(5);
+        QTest::newRow("Page Up") << int(Qt::Key_PageUp) << 4 << std::optional(3);
+        QTest::newRow("Page Down") << int(Qt::Key_PageDown) << 4 << std::optional(5);
+        QTest::newRow("Home") << int(Qt::Key_Home) << 4 << std::optional(0);
+        QTest::newRow("End") << int(Qt::Key_End) << 4 << std::optional(9);
+        QTest::newRow("other key") << int(Qt::Key_A) << 4 << std::optional<int>();
+    }
+    void sliderKeys() {
+        QFETCH(int, key);
+        QFETCH(int, position);
+        QFETCH(std::optional<int>, target);
+        QCOMPARE(sliderKeyTarget(key, position, 9), target);
+    }
+
+    void sliderIndexMirrors() {
+        QCOMPARE(sliderIndex(2, 9, false), 2);
+        QCOMPARE(sliderIndex(2, 9, true), 7);
+        QCOMPARE(sliderIndex(0, 0, true), 0);
+    }
+
+    void pageZones_data() {
+        QTest::addColumn<int>("x");
+        QTest::addColumn<TCursorNumber>("zone");
+        // Width 900: thirds end at 300 and 600.
+        QTest::newRow("left edge") << 0 << TCursorNumber::Left;
+        QTest::newRow("last of left third") << 299 << TCursorNumber::Left;
+        QTest::newRow("first of middle") << 300 << TCursorNumber::Default;
+        QTest::newRow("last of middle") << 600 << TCursorNumber::Default;
+        QTest::newRow("first of right third") << 601 << TCursorNumber::Right;
+    }
+    void pageZones() {
+        QFETCH(int, x);
+        QFETCH(TCursorNumber, zone);
+        QCOMPARE(pageZone(x, 900), zone);
+    }
+
+    void spreadPictureZones_data() {
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("pictureWidth");
+        QTest::addColumn<bool>("leftPicture");
+        QTest::addColumn<TCursorNumber>("zone");
+        // Width 900: third 300, sixth 150, middle 450.
+        QTest::newRow("left picture, outer part") << 10 << 400 << true << TCursorNumber::Left;
+        QTest::newRow("left picture, next to the middle")
+            << 300 << 400 << true << TCursorNumber::Default;
+        QTest::newRow("narrow left picture starts in the middle third")
+            << 0 << 140 << true << TCursorNumber::Default;
+        QTest::newRow("right picture, outer part") << 200 << 400 << false << TCursorNumber::Right;
+        QTest::newRow("right picture, next to the middle")
+            << 149 << 400 << false << TCursorNumber::Default;
+        QTest::newRow("narrow right picture") << 100 << 140 << false << TCursorNumber::Default;
+    }
+    void spreadPictureZones() {
+        QFETCH(int, x);
+        QFETCH(int, pictureWidth);
+        QFETCH(bool, leftPicture);
+        QFETCH(TCursorNumber, zone);
+        QCOMPARE(spreadPictureZone(x, pictureWidth, 900, leftPicture), zone);
+    }
+
+    void spreadPlaces_data() {
+        QTest::addColumn<QSize>("leftPicture");
+        QTest::addColumn<bool>("fitWidths");
+        QTest::addColumn<QRect>("left");
+        QTest::addColumn<QRect>("right");
+        // Page 801 x 500; current widths 100 and 120; right picture 300 x 500.
+        QTest::newRow("widths kept")
+            << QSize(400, 500) << false << QRect(300, 0, 100, 500) << QRect(400, 0, 120, 500);
+        QTest::newRow("widths fitted")
+            << QSize(400, 500) << true << QRect(0, 0, 400, 500) << QRect(400, 0, 300, 500);
+        // 500 / 200 * 81 = 202.5, rounded to the even neighbour.
+        QTest::newRow("half rounds to even")
+            << QSize(81, 200) << true << QRect(198, 0, 202, 500) << QRect(400, 0, 300, 500);
+        QTest::newRow("empty picture keeps its width")
+            << QSize() << true << QRect(300, 0, 100, 500) << QRect(400, 0, 300, 500);
+    }
+    void spreadPlaces() {
+        QFETCH(QSize, leftPicture);
+        QFETCH(bool, fitWidths);
+        QFETCH(QRect, left);
+        QFETCH(QRect, right);
+        const TSpreadGeometry geometry =
+            spreadGeometry(QSize(801, 500), leftPicture, QSize(300, 500), 100, 120, fitWidths);
+        QCOMPARE(geometry.Left, left);
+        QCOMPARE(geometry.Right, right);
+    }
+
+    void loadingWindowCentres_data() {
+        QTest::addColumn<QRect>("owner");
+        QTest::addColumn<QPoint>("place");
+        QTest::newRow("main window at its design place")
+            << QRect(381, 305, 873, 588) << QPoint(381 + 216, 305 + 144);
+        QTest::newRow("odd differences truncate") << QRect(0, 0, 441, 301) << QPoint(0, 0);
+        // Negative halves truncate toward zero, not down.
+        QTest::newRow("owner smaller than the window")
+            << QRect(-100, 10, 301, 161) << QPoint(-100 - 69, 10 - 69);
+    }
+    void loadingWindowCentres() {
+        QFETCH(QRect, owner);
+        QFETCH(QPoint, place);
+        QCOMPARE(centredOver(owner, QSize(440, 300)), place);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestReaderLayout)
+#include "tst_reader_layout.moc"
