@@ -4,3 +4,4 @@ target_link_libraries(kivaro_import_fixtures PUBLIC Qt6::Gui Qt6::Test SQLiteCpp
 kivaro_add_test(tst_import_rules SOURCES tst_import_rules.cpp LIBS kivaro_ui)
 kivaro_add_test(tst_import_encoder SOURCES tst_import_encoder.cpp LIBS kivaro_ui kivaro_import_fixtures)
 kivaro_add_test(tst_import_dialog SOURCES tst_import_dialog.cpp LIBS kivaro_ui kivaro_import_fixtures)
+kivaro_add_test(tst_import_zip SOURCES tst_import_zip.cpp LIBS kivaro_ui kivaro_import_fixtures)

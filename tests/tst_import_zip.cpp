@@ -1,0 +1,300 @@
+// File → Open with generated ZIP archives on real windows and a real store: page order, skipped
+// entries, the spread mark, numbering, refusals that change nothing, and failed imports that
+// leave the database byte for byte as it was with nothing written outside the scratch folder.
+#include "PageRows.h"
+#include "TempHome.h"
+#include "Unit4.h"
+#include "app/ErrorReport.h"
+#include "app/Startup.h"
+#include "app/Unit1.h"
+#include "import/OKCANCL2.h"
+#include "import/ScratchFolder.h"
+#include "tst_import_fixtures.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+struct TPage {
+    QString Name;
+    QSize Size; // empty: an entry of no bytes
+};
+using TPages = QList<TPage>;
+
+QByteArray entryData(const TPage& page) {
+    if (page.Size.isEmpty())
+        return {};
+    const QString extension = page.Name.section('.', -1).toLower();
+    return pictureFile(filledImage(page.Size.width(), page.Size.height(), Qt::darkCyan), extension);
+}
+
+std::vector<TZipFixtureEntry> entriesOf(const TPages& pages) {
+    std::vector<TZipFixtureEntry> entries;
+    for (const TPage& page : pages)
+        entries.push_back({page.Name, entryData(page)});
+    return entries;
+}
+
+QStringList listed() {
+    QStringList titles;
+    for (int i = 0; i < Form1->ListBox1->count(); ++i)
+        titles << Form1->ListBox1->item(i)->text();
+    return titles;
+}
+
+QSize storedSize(const QByteArray& stored) {
+    const TBmpInfo info = bmpInfo(inflateWithZlib(stored));
+    return info.Valid ? QSize(info.Width, info.Height) : QSize();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TPages)
+
+class TestZipImport : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        home = std::make_unique<TempHome>();
+        SetErrorReportHandler([this](const QString& m) { reports << m; });
+    }
+    void cleanup() {
+        windows.reset();
+        DataModule4.reset();
+        SetErrorReportHandler({});
+        reports.clear();
+        QDir(scratchFolderPath()).removeRecursively();
+        home.reset();
+    }
+
+    void pagesFollowTheArchive_data();
+    void pagesFollowTheArchive();
+    void numberingContinuesFromTheLargestValues();
+    void refusalsChangeNothing_data();
+    void refusalsChangeNothing();
+    void failedImportChangesNothing_data();
+    void failedImportChangesNothing();
+
+private:
+    void open() {
+        DataModule4 = std::make_unique<TDataModule4>();
+        windows = std::make_unique<TWindows>(QString());
+    }
+    QString path(const QString& name) const { return QDir(home->path()).filePath(name); }
+    // File → Open with the dialog answered: the file chosen (unless empty), title and cover box
+    // set, then OK or Cancel. Reports of the dialog itself are dropped.
+    void runOpen(const QString& file, const QString& title, bool cover = false, bool ok = true) {
+        QTimer::singleShot(0, [=, this] {
+            if (!file.isEmpty())
+                Guarded([&] { OKRightDlg->SetFileName(file); });
+            reports.clear();
+            OKRightDlg->Edit1->setText(title);
+            OKRightDlg->CheckBox1->setChecked(cover);
+            (ok ? OKRightDlg->OKBtn : OKRightDlg->CancelBtn)->click();
+        });
+        Form1->Open->trigger();
+    }
+    void verifyFinished() {
+        QVERIFY(!QDir(scratchFolderPath()).exists());
+        QVERIFY(Form1->Panel1->isHidden());
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(Form1->arr.isEmpty());
+        QVERIFY(Form1->fileList.isEmpty());
+    }
+
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<TWindows> windows;
+    QStringList reports;
+};
+
+void TestZipImport::pagesFollowTheArchive_data() {
+    QTest::addColumn<TPages>("pages");
+    QTest::addColumn<bool>("cover");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QList<QSize>>("stored");
+    QTest::addColumn<QList<int>>("subImages");
+    QTest::newRow("central-directory order, not sorted")
+        << TPages{{"p10.jpg", {30, 40}}, {"p2.jpg", {31, 40}}} << false << "Vol 1"
+        << QList<QSize>{{30, 40}, {31, 40}} << QList<int>{0, 0};
+    QTest::newRow("folder entry skipped")
+        << TPages{{"a/", {}}, {"a/1.png", {20, 30}}, {"a/2.png", {21, 30}}} << false << "Vol 1"
+        << QList<QSize>{{20, 30}, {21, 30}} << QList<int>{0, 0};
+    QTest::newRow("upper-case extension skipped")
+        << TPages{{"p1.jpg", {20, 30}}, {"P3.JPG", {22, 30}}, {"p4.png", {23, 30}}} << false
+        << "Vol 1" << QList<QSize>{{20, 30}, {23, 30}} << QList<int>{0, 0};
+    QTest::newRow("landscape 1, square and portrait 0")
+        << TPages{{"1.png", {41, 40}}, {"2.png", {40, 40}}, {"3.png", {40, 41}}} << false << "Vol 1"
+        << QList<QSize>{{41, 40}, {40, 40}, {40, 41}} << QList<int>{1, 0, 0};
+    QTest::newRow("cover marks the first page")
+        << TPages{{"1.png", {30, 40}}, {"2.png", {30, 40}}, {"3.png", {40, 30}}} << true << "Vol 1"
+        << QList<QSize>{{30, 40}, {30, 40}, {40, 30}} << QList<int>{1, 0, 1};
+    QTest::newRow("empty and text entries skipped, no compressed size")
+        << TPages{{"empty.txt", {}}, {"p1.bmp", {9, 7}}, {"empty.png.txt", {}}} << false << "Vol 1"
+        << QList<QSize>{{9, 7}} << QList<int>{1};
+    QTest::newRow("every page format")
+        << TPages{{"1.bmp", {5, 6}},   {"2.gif", {7, 8}},   {"3.jpeg", {9, 10}},
+                  {"4.jpg", {11, 12}}, {"5.png", {13, 14}}, {"6.svg", {15, 16}},
+                  {"7.webp", {17, 18}}}
+        << false << "Vol 1"
+        << QList<QSize>{{5, 6}, {7, 8}, {9, 10}, {11, 12}, {13, 14}, {15, 16}, {17, 18}}
+        << QList<int>{0, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("a title of blanks is a title")
+        << TPages{{"p.png", {3, 4}}} << false << "   " << QList<QSize>{{3, 4}} << QList<int>{0};
+}
+
+void TestZipImport::pagesFollowTheArchive() {
+    QFETCH(TPages, pages);
+    QFETCH(bool, cover);
+    QFETCH(QString, title);
+    QFETCH(QList<QSize>, stored);
+    QFETCH(QList<int>, subImages);
+    open();
+    const QString archive = path("book.zip");
+    writeZip(archive, entriesOf(pages));
+
+    runOpen(archive, title, cover);
+    QVERIFY2(reports.isEmpty(), qPrintable(reports.join('\n')));
+    const std::vector<TStoredRow> rows = storedRows(home->databasePath());
+    QCOMPARE(int(rows.size()), int(stored.size()));
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const TStoredRow& row = rows[size_t(i)];
+        QCOMPARE(row.Id, i + 1);
+        QCOMPARE(row.PageId, i + 1);
+        QCOMPARE(row.TitleId, 1);
+        QCOMPARE(row.Title, title);
+        QCOMPARE(row.SubImage, subImages[i]);
+        QCOMPARE(row.Image.left(2), QByteArray("\x78\xDA"));
+        QCOMPARE(storedSize(row.Image), stored[i]);
+    }
+    QCOMPARE(listed(), QStringList{title});
+    QCOMPARE(Form1->ProgressBar2->maximum(), int(pages.size()));
+    QCOMPARE(Form1->ProgressBar2->value(), int(stored.size()));
+    QCOMPARE(OKRightDlg->Edit1->text(), QString());
+    verifyFinished();
+}
+
+// After the first title was deleted, the count of rows would give a clashing ID: the new title
+// continues from the largest remaining values instead.
+void TestZipImport::numberingContinuesFromTheLargestValues() {
+    appendTitle(home->databasePath(), QStringLiteral("A"), 3);
+    appendTitle(home->databasePath(), QStringLiteral("B"), 2);
+    open();
+    DataModule4->DeleteTitle(QStringLiteral("A"));
+    Form1->rebuildTitleList();
+    const QString archive = path("c.zip");
+    writeZip(archive, entriesOf({{"1.png", {4, 5}}, {"2.png", {4, 5}}}));
+
+    runOpen(archive, QStringLiteral("C"));
+    QVERIFY(reports.isEmpty());
+    const std::vector<TStoredRow> rows = storedRows(home->databasePath());
+    QCOMPARE(int(rows.size()), 4);
+    QCOMPARE(rows[2].Id, 6);
+    QCOMPARE(rows[3].Id, 7);
+    QCOMPARE(rows[2].TitleId, 3);
+    QCOMPARE(rows[3].TitleId, 3);
+    QCOMPARE(listed(), QStringList({"B", "C"}));
+}
+
+void TestZipImport::refusalsChangeNothing_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<TPages>("pages");
+    QTest::addColumn<QString>("titleAfterwards");
+    const TPages book{{"p1.png", {4, 6}}};
+    QTest::newRow("cancel") << "New" << false << book << "New";
+    QTest::newRow("empty title") << "" << true << book << "";
+    QTest::newRow("title differing only in case") << "KEPT" << true << book << "KEPT";
+    QTest::newRow("archive without pictures")
+        << "New" << true << TPages{{"a/", {}}, {"readme.txt", {}}, {"P1.PNG", {4, 6}}} << "";
+}
+
+void TestZipImport::refusalsChangeNothing() {
+    QFETCH(QString, title);
+    QFETCH(bool, ok);
+    QFETCH(TPages, pages);
+    QFETCH(QString, titleAfterwards);
+    appendTitle(home->databasePath(), QStringLiteral("Kept"), 2);
+    open();
+    const QByteArray before = fileHash(home->databasePath());
+    const QString archive = path("book.zip");
+    writeZip(archive, entriesOf(pages));
+
+    runOpen(archive, title, false, ok);
+    QVERIFY2(reports.isEmpty(), qPrintable(reports.join('\n')));
+    QCOMPARE(fileHash(home->databasePath()), before);
+    QCOMPARE(listed(), QStringList{"Kept"});
+    QCOMPARE(OKRightDlg->Edit1->text(), titleAfterwards);
+    QVERIFY(!QDir(scratchFolderPath()).exists());
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestZipImport::failedImportChangesNothing_data() {
+    QTest::addColumn<QString>("entryName");
+    QTest::addColumn<QString>("reported");
+    QTest::newRow("not a ZIP file") << ""
+                                    << "book.zip";
+    QTest::newRow("entry failing its checksum") << "p2.bmp"
+                                                << "p2.bmp";
+    QTest::newRow("picture that no decoder accepts") << "p2.png"
+                                                     << "p2.png";
+    QTest::newRow("parent segment") << "../escape.png"
+                                    << "../escape.png";
+    QTest::newRow("parent deeper down") << "a/../../escape.png"
+                                        << "a/../../escape.png";
+    QTest::newRow("backslash parent") << "..\\escape.png"
+                                      << "..\\escape.png";
+    QTest::newRow("absolute path") << "ABSOLUTE"
+                                   << "escape.png";
+}
+
+// The failing entry comes after a good page, so a half-written title would show.
+void TestZipImport::failedImportChangesNothing() {
+    QFETCH(QString, entryName);
+    QFETCH(QString, reported);
+    appendTitle(home->databasePath(), QStringLiteral("Kept"), 2);
+    open();
+    const QByteArray before = fileHash(home->databasePath());
+    const QString archive = path("book.zip");
+    const QString absolute = path("escape.png");
+    const QByteArray good = entryData({"p1.png", {6, 8}});
+    const QByteArray bmp = entryData({"p2.bmp", {40, 30}});
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    if (entryName.isEmpty()) {
+        QFile file(archive);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("PK\x03\x04 not really an archive");
+    } else if (tag == "entry failing its checksum") {
+        writeZip(archive, {{"p1.png", good}, {"p2.bmp", bmp, true}});
+        QFile file(archive);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        const qsizetype at = bytes.indexOf(bmp);
+        QVERIFY(at > 0);
+        bytes[at + bmp.size() / 2] = char(bytes[at + bmp.size() / 2] ^ 0x55);
+        file.seek(0);
+        file.write(bytes);
+    } else if (tag == "picture that no decoder accepts") {
+        writeZip(archive, {{"p1.png", good}, {"p2.png", "\x89PNG\r\n damaged"}});
+    } else {
+        const QString name = entryName == QLatin1String("ABSOLUTE") ? absolute : entryName;
+        writeZip(archive, {{"p1.png", good}, {name, entryData({"x.png", {6, 8}})}});
+    }
+
+    runOpen(archive, QStringLiteral("New"));
+    QCOMPARE(reports.size(), 1);
+    QVERIFY2(reports.first().contains(reported), qPrintable(reports.first()));
+    QCOMPARE(fileHash(home->databasePath()), before);
+    QCOMPARE(listed(), QStringList{"Kept"});
+    QVERIFY(!QFile::exists(QCoreApplication::applicationDirPath() + "/escape.png"));
+    QVERIFY(!QFile::exists(absolute));
+    QCOMPARE(OKRightDlg->Edit1->text(), QString());
+    verifyFinished();
+}
+
+QTEST_MAIN(TestZipImport)
+#include "tst_import_zip.moc"
