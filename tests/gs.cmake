@@ -3,3 +3,4 @@ kivaro_add_test(tst_gs_display SOURCES tst_gs_display.cpp gs_fixtures.h LIBS kiv
 kivaro_add_test(tst_gs_errors SOURCES tst_gs_errors.cpp LIBS kivaro_gs)
 kivaro_add_test(tst_gs_api SOURCES tst_gs_api.cpp gs_fixtures.h LIBS kivaro_gs)
 kivaro_add_test(tst_gs_params SOURCES tst_gs_params.cpp gs_fixtures.h LIBS kivaro_gs)
+kivaro_add_test(tst_gs_image SOURCES tst_gs_image.cpp LIBS kivaro_gs)
