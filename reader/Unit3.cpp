@@ -145,8 +145,8 @@ void TForm3::FetchTitle(const QString& title) {
     }
     if (failure)
         std::rethrow_exception(failure);
-    // Esc may have closed the window while the last rows arrived.
-    if (result() == mrAbort)
+    // Esc (or the window manager) may have closed the window while the last rows arrived.
+    if (!isVisible())
         throw EFetchAborted();
     DataModule4->FDMemTable1.Open(std::move(rows));
 }
