@@ -1,0 +1,94 @@
+// Ghostscript binding figures: a 50-page PDF rendered by the display device at 96 dpi, next to
+// the gs command rendering the same file to a bitmap device.
+#include "Bench.h"
+
+#include "GS_Converter.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int kPages = 50;
+
+// A4 pages with text and shapes, so that rendering does some real work.
+QByteArray PageProgram() {
+    QByteArray program = "%!PS\n/Helvetica findfont 14 scalefont setfont\n";
+    for (int page = 1; page <= kPages; ++page) {
+        program += "<< /PageSize [595 842] >> setpagedevice\n";
+        program += "0.9 0.9 1 setrgbcolor 40 40 515 762 rectfill\n";
+        for (int line = 0; line < 40; ++line)
+            program += QStringLiteral("0 0 0 setrgbcolor 60 %1 moveto (Page %2, line %3: the "
+                                      "quick brown fox jumps over the lazy dog) show\n")
+                           .arg(780 - line * 18)
+                           .arg(page)
+                           .arg(line)
+                           .toLatin1();
+        program += "1 0 0 setrgbcolor 300 300 120 0 360 arc fill showpage\n";
+    }
+    return program;
+}
+
+bool RunGs(const QStringList& arguments) {
+    QProcess gs;
+    gs.start(QStringLiteral("gs"), arguments);
+    return gs.waitForFinished(600000) && gs.exitStatus() == QProcess::NormalExit &&
+           gs.exitCode() == 0;
+}
+
+QString MakeBenchPdf(const QTemporaryDir& dir) {
+    const QString ps = dir.filePath(QStringLiteral("pages.ps"));
+    const QString pdf = dir.filePath(QStringLiteral("pages.pdf"));
+    QFile file(ps);
+    if (!file.open(QIODevice::WriteOnly) || file.write(PageProgram()) < 0)
+        return QString();
+    file.close();
+    const bool ok =
+        RunGs({QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+               QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-sOutputFile=") + pdf, ps});
+    return ok ? pdf : QString();
+}
+
+} // namespace
+
+KIVARO_BENCHMARK(gs_render_50_pages) {
+    const QTemporaryDir dir;
+    const QString pdf = MakeBenchPdf(dir);
+    if (pdf.isEmpty()) {
+        qWarning("gs_render_50_pages: could not make the PDF (is Ghostscript installed?)");
+        return;
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    TGS_PdfConverter converter;
+    converter.Params->Device = QStringLiteral("display");
+    converter.Params->DDpi = 96;
+    const bool ok = converter.ToPdf(pdf, QString(), false);
+    const double bindingSeconds = timer.nsecsElapsed() / 1e9;
+    const int pages = converter.GSDisplay->PageCount();
+    if (!ok || pages != kPages) {
+        qWarning("gs_render_50_pages: display run gave %d pages", pages);
+        return;
+    }
+
+    timer.restart();
+    const bool commandOk =
+        RunGs({QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+               QStringLiteral("-sDEVICE=bmp16m"), QStringLiteral("-r96"),
+               QStringLiteral("-sOutputFile=/dev/null"), pdf});
+    const double commandSeconds = timer.nsecsElapsed() / 1e9;
+
+    kivaro::bench::report(QStringLiteral("display device, 96 dpi"), pages / bindingSeconds,
+                          QStringLiteral("pages/s"));
+    if (commandOk)
+        kivaro::bench::report(QStringLiteral("gs command, bmp16m to /dev/null, 96 dpi"),
+                              kPages / commandSeconds, QStringLiteral("pages/s"));
+    qint64 bytes = 0;
+    for (int i = 0; i < pages; ++i)
+        bytes += converter.GSDisplay->GetPage(i)->Bitmap().sizeInBytes();
+    kivaro::bench::report(QStringLiteral("page images held after the run"), bytes / 1048576.0,
+                          QStringLiteral("MiB"));
+}
