@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kPages = 50;
@@ -53,6 +55,7 @@ QString MakeBenchPdf(const QTemporaryDir& dir) {
 
 } // namespace
 
+// Best of three runs each: the machine is shared, and the best run shows the cost itself.
 KIVARO_BENCHMARK(gs_render_50_pages) {
     const QTemporaryDir dir;
     const QString pdf = MakeBenchPdf(dir);
@@ -61,34 +64,39 @@ KIVARO_BENCHMARK(gs_render_50_pages) {
         return;
     }
 
-    QElapsedTimer timer;
-    timer.start();
-    TGS_PdfConverter converter;
-    converter.Params->Device = QStringLiteral("display");
-    converter.Params->DDpi = 96;
-    const bool ok = converter.ToPdf(pdf, QString(), false);
-    const double bindingSeconds = timer.nsecsElapsed() / 1e9;
-    const int pages = converter.GSDisplay->PageCount();
-    if (!ok || pages != kPages) {
-        qWarning("gs_render_50_pages: display run gave %d pages", pages);
-        return;
+    constexpr int kRuns = 3;
+    double bindingBest = 0;
+    double commandBest = 0;
+    qint64 bytes = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        TGS_PdfConverter converter;
+        converter.Params->Device = QStringLiteral("display");
+        converter.Params->DDpi = 96;
+        const bool ok = converter.ToPdf(pdf, QString(), false);
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        const int pages = converter.GSDisplay->PageCount();
+        if (!ok || pages != kPages) {
+            qWarning("gs_render_50_pages: display run gave %d pages", pages);
+            return;
+        }
+        bindingBest = std::max(bindingBest, pages / seconds);
+        bytes = 0;
+        for (int i = 0; i < pages; ++i)
+            bytes += converter.GSDisplay->GetPage(i)->Bitmap().sizeInBytes();
+
+        timer.restart();
+        if (RunGs({QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                   QStringLiteral("-sDEVICE=bmp16m"), QStringLiteral("-r96"),
+                   QStringLiteral("-sOutputFile=/dev/null"), pdf}))
+            commandBest = std::max(commandBest, kPages / (timer.nsecsElapsed() / 1e9));
     }
 
-    timer.restart();
-    const bool commandOk =
-        RunGs({QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
-               QStringLiteral("-sDEVICE=bmp16m"), QStringLiteral("-r96"),
-               QStringLiteral("-sOutputFile=/dev/null"), pdf});
-    const double commandSeconds = timer.nsecsElapsed() / 1e9;
-
-    kivaro::bench::report(QStringLiteral("display device, 96 dpi"), pages / bindingSeconds,
+    kivaro::bench::report(QStringLiteral("display device, 96 dpi"), bindingBest,
                           QStringLiteral("pages/s"));
-    if (commandOk)
-        kivaro::bench::report(QStringLiteral("gs command, bmp16m to /dev/null, 96 dpi"),
-                              kPages / commandSeconds, QStringLiteral("pages/s"));
-    qint64 bytes = 0;
-    for (int i = 0; i < pages; ++i)
-        bytes += converter.GSDisplay->GetPage(i)->Bitmap().sizeInBytes();
-    kivaro::bench::report(QStringLiteral("page images held after the run"), bytes / 1048576.0,
+    kivaro::bench::report(QStringLiteral("gs command, bmp16m to /dev/null, 96 dpi"), commandBest,
+                          QStringLiteral("pages/s"));
+    kivaro::bench::report(QStringLiteral("page images held after one run"), bytes / 1048576.0,
                           QStringLiteral("MiB"));
 }
