@@ -15,7 +15,24 @@
 #include <QLineEdit>
 #include <QProgressBar>
 
+#include <algorithm>
+#include <deque>
+#include <memory>
+
 namespace {
+
+// Level-9 compression takes far longer than decoding: pages compress side by side, one per
+// core, but at most four at once since each holds a full bitmap and its BMP file.
+constexpr int kMaxEncodersInFlight = 4;
+
+size_t encodersInFlight() {
+    return size_t(std::clamp(QThread::idealThreadCount(), 1, kMaxEncodersInFlight));
+}
+
+struct TPendingPage {
+    std::unique_ptr<TMyThread> Encoder;
+    QRect Rect;
+};
 
 void showProgress(TForm1& form) {
     form.ProgressBar1->setRange(0, 100);
@@ -101,22 +118,38 @@ bool TForm1::importZip() {
     return true;
 }
 
+// Pages are decoded in order on this thread while earlier pages still compress on their
+// encoders' workers; rows are added in page order, so the stored bytes are those of encoding one
+// page at a time.
 void TForm1::fillZipParams() {
     if (!pageInsert)
         throw std::logic_error("fillZipParams: no insert is open");
+    std::deque<TPendingPage> pending;
+    int collected = 0;
+    const auto collect = [&] {
+        TPendingPage& page = pending.front();
+        const TPageRow row{pageRowId(id_num, collected),
+                           collected + 1,
+                           page.Encoder->Stream(),
+                           title_id,
+                           title,
+                           subImageValue(page.Rect.size(), collected, hyousi)};
+        pageInsert->Add(row);
+        pending.pop_front();
+        ++collected;
+    };
+    const size_t inFlight = encodersInFlight();
     for (int i = 0; i < fileList.size(); ++i) {
         ProgressBar2->setValue(ProgressBar2->value() + 1);
         ProgressBar2->repaint();
         QRect rect;
-        TMyThread encoder(fileList[i], rect);
-        const TPageRow row{pageRowId(id_num, i),
-                           i + 1,
-                           encoder.Stream(),
-                           title_id,
-                           title,
-                           subImageValue(rect.size(), i, hyousi)};
-        pageInsert->Add(row);
+        auto encoder = std::make_unique<TMyThread>(fileList[i], rect);
+        pending.push_back({std::move(encoder), rect});
+        if (pending.size() >= inFlight)
+            collect();
     }
+    while (!pending.empty())
+        collect();
 }
 
 void TForm1::zipProgress(const QString&, qint64 compressedSize, qint64 position) {

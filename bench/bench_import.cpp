@@ -1,0 +1,137 @@
+// ZIP import figures: a 100-page archive of 1200 x 1700 JPEG scans imported through importZip,
+// in pages per second, with the per-page cost of decoding and of compressing shown apart.
+#include "Bench.h"
+#include "PageImage.h"
+#include "TempHome.h"
+#include "Unit4.h"
+#include "app/Startup.h"
+#include "app/Unit1.h"
+#include "import/OKCANCL2.h"
+#include "import/Thread.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <zip.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kPages = 100;
+constexpr int kDistinctPages = 5;
+
+// A scanned page: paper tone, text lines, panels and a little grain.
+QByteArray scannedJpeg(int seed) {
+    QRandomGenerator random{quint32(seed)};
+    QImage page(1200, 1700, QImage::Format_RGB32);
+    page.fill(QColor(238, 234, 222));
+    QPainter painter(&page);
+    painter.setPen(QPen(Qt::black, 4));
+    for (int panel = 0; panel < 5; ++panel)
+        painter.drawRect(60 + random.bounded(100), 60 + panel * 320, 900 + random.bounded(100),
+                         280);
+    painter.setFont(QFont(QStringLiteral("Sans"), 18));
+    for (int line = 0; line < 40; ++line)
+        painter.drawText(120, 100 + line * 38,
+                         QStringLiteral("Page %1 line %2 of the scanned text").arg(seed).arg(line));
+    painter.end();
+    for (int i = 0; i < 200000; ++i) {
+        const int x = random.bounded(page.width());
+        const int y = random.bounded(page.height());
+        const int grey = random.bounded(180, 255);
+        page.setPixel(x, y, qRgb(grey, grey, grey));
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    page.save(&buffer, "JPEG", 85);
+    return jpeg;
+}
+
+void writeArchive(const QString& path, const std::vector<QByteArray>& jpegs) {
+    int code = 0;
+    zip_t* archive =
+        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    for (int i = 0; i < kPages; ++i) {
+        const QByteArray& jpeg = jpegs[size_t(i % kDistinctPages)];
+        zip_source_t* source =
+            zip_source_buffer(archive, jpeg.constData(), zip_uint64_t(jpeg.size()), 0);
+        const QByteArray name =
+            QStringLiteral("page%1.jpg").arg(i + 1, 3, 10, QLatin1Char('0')).toUtf8();
+        const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    }
+    zip_close(archive);
+}
+
+} // namespace
+
+KIVARO_BENCHMARK(zip_import_100_pages) {
+    TempHome home;
+    std::vector<QByteArray> jpegs;
+    for (int i = 0; i < kDistinctPages; ++i)
+        jpegs.push_back(scannedJpeg(i));
+    const QString archive = QDir(home.path()).filePath(QStringLiteral("scans.zip"));
+    writeArchive(archive, jpegs);
+
+    // Where the time goes, for one page.
+    const QString single = QDir(home.path()).filePath(QStringLiteral("one.jpg"));
+    QFile file(single);
+    file.open(QIODevice::WriteOnly);
+    file.write(jpegs[0]);
+    file.close();
+    QElapsedTimer clock;
+    clock.start();
+    QImage decoded;
+    decoded.loadFromData(jpegs[0], "JPEG");
+    kivaro::bench::report("decode one page", double(clock.nsecsElapsed()) / 1e6, "ms");
+    clock.restart();
+    const QByteArray stored = encodePageImage(decoded.convertToFormat(QImage::Format_RGB32));
+    kivaro::bench::report("compress one page (BMP + zlib level 9)",
+                          double(clock.nsecsElapsed()) / 1e6, "ms");
+    kivaro::bench::report("stored size of one page", double(stored.size()) / 1024.0, "KiB");
+
+    // Encoders alone, 20 pages: each made, waited for and freed before the next (the plain
+    // design), against one page decoded while the one before still compresses.
+    constexpr int kEncoderPages = 20;
+    clock.restart();
+    for (int i = 0; i < kEncoderPages; ++i) {
+        QRect rect;
+        TMyThread encoder(single, rect);
+        encoder.Stream();
+    }
+    kivaro::bench::report("encoders one at a time",
+                          kEncoderPages / (double(clock.nsecsElapsed()) / 1e9), "pages/s");
+    clock.restart();
+    std::unique_ptr<TMyThread> previous;
+    for (int i = 0; i < kEncoderPages; ++i) {
+        QRect rect;
+        auto encoder = std::make_unique<TMyThread>(single, rect);
+        if (previous)
+            previous->Stream();
+        previous = std::move(encoder);
+    }
+    previous->Stream();
+    kivaro::bench::report("encoders overlapped by one page",
+                          kEncoderPages / (double(clock.nsecsElapsed()) / 1e9), "pages/s");
+
+    DataModule4 = std::make_unique<TDataModule4>();
+    auto windows = std::make_unique<TWindows>(QString());
+    OKRightDlg->SetFileName(archive);
+    OKRightDlg->Edit1->setText(QStringLiteral("Scans"));
+    clock.restart();
+    Form1->importZip();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    kivaro::bench::report("ZIP import, 100 pages of 1200 x 1700 JPEG", kPages / seconds, "pages/s");
+    kivaro::bench::report("database size after the import",
+                          double(QFileInfo(home.databasePath()).size()) / (1024.0 * 1024.0), "MiB");
+    windows.reset();
+    DataModule4.reset();
+}
