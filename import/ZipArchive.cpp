@@ -71,8 +71,7 @@ void TZipArchive::TCloser::operator()(zip* archive) const {
 TZipArchive::TZipArchive(const QString& fileName)
     : FFileName(fileName) {
     int code = 0;
-    zip_t* archive =
-        zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    zip_t* archive = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY, &code);
     if (!archive)
         throw EZipArchiveError(QStringLiteral("The archive %1 cannot be opened: %2")
                                    .arg(fileName, zipErrorText(code))
