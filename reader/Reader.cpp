@@ -23,9 +23,11 @@ void TForm1::ListBox1DblClick() {
     Panel2->show();
     TrackBar1->setFocus();
     doubleScreenExecute();
-    // The first page or screen, whichever end of the slider means it.
-    const QSignalBlocker quiet(TrackBar1);
-    TrackBar1->setValue(Action2->isChecked() ? TrackBar1->maximum() : 0);
+    {
+        // The first page or screen, whichever end of the slider means it; shown once below.
+        const QSignalBlocker quiet(TrackBar1);
+        TrackBar1->setValue(Action2->isChecked() ? TrackBar1->maximum() : 0);
+    }
     TrackBar1Change();
 }
 
