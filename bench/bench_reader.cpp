@@ -104,6 +104,15 @@ KIVARO_BENCHMARK(reader_page_turn) {
                               QStringLiteral("ms"));
         kivaro::bench::report(QStringLiteral("single view turn, median of 50"), median(timeTurns()),
                               QStringLiteral("ms"));
+        // Not part of a turn, but what the user waits for next: scaling the page on screen.
+        std::vector<double> paints;
+        for (int paint = 0; paint < 20; ++paint) {
+            clock.start();
+            Form1->Image1->repaint();
+            paints.push_back(double(clock.nsecsElapsed()) / 1e6);
+        }
+        kivaro::bench::report(QStringLiteral("single view paint, median of 20"), median(paints),
+                              QStringLiteral("ms"));
         Form1->doubleScreen->trigger();
         kivaro::bench::report(QStringLiteral("spread view turn, median of 50"), median(timeTurns()),
                               QStringLiteral("ms"));
