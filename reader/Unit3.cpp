@@ -101,8 +101,10 @@ void TForm3::FormShow() {
 
 void TForm3::FormActivate() {
     const int selected = Form1->SelectedTitle();
-    if (selected < 0)
+    if (selected < 0) {
+        done(mrAbort);
         return;
+    }
     const QString title = Form1->ListBox1->item(selected)->text();
     Label2->setText(kFetching);
     if (DataModule4->FDMemTable1.Active())
@@ -116,7 +118,8 @@ void TForm3::FormActivate() {
     } catch (const std::exception& e) {
         // The title is not opened after a failed fetch: report it and close as aborted.
         ShowErrorReport(QString::fromUtf8(e.what()));
-        done(mrAbort);
+        if (isVisible())
+            done(mrAbort);
         return;
     }
     QTimer::singleShot(0, this, [this] { ApplicationEvents1Idle(); });
