@@ -1115,8 +1115,9 @@ int TGS_Api::DoPoll() {
 }
 
 void TGS_Api::DoAfterExecute() {
-    if (OnAfterExecute)
-        OnAfterExecute(this);
+    // Called through a copy: the handler may free this object, and the handler with it.
+    if (const TNotifyEvent event = OnAfterExecute)
+        event(this);
 }
 
 void TGS_Api::DoAfterInitWithArgs() {

@@ -5,6 +5,7 @@
 #include "gs_fixtures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -53,6 +54,17 @@ class TestGsApi : public QObject {
     Q_OBJECT
 
 private slots:
+    // Runs first: nothing of Ghostscript is loaded until an API object is made.
+    void libraryIsLoadedOnFirstUse() {
+        const auto loaded = [] {
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libgs.so");
+        };
+        QVERIFY(!loaded());
+        const TGS_Api api;
+        QVERIFY(loaded());
+    }
+
     void libraryLocation_data() {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("dllPath");
