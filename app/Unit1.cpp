@@ -3,6 +3,8 @@
 
 #include "ErrorReport.h"
 
+#include "GS_Converter.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>

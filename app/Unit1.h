@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 class QAction;
@@ -30,6 +31,13 @@ class QToolButton;
 class QListWidgetItem;
 class QMenuBar;
 class TPageInsert;
+class TGS_PdfConverter;
+
+// A PDF that looks like one but gives no page: Ghostscript's own error text.
+class EPdfImportError : public std::runtime_error {
+public:
+    explicit EPdfImportError(const QString& message);
+};
 
 // Thumbnail place of a title on the desk, in desk pixels; Right = Left + width.
 struct TThumbRect {
@@ -113,6 +121,8 @@ public:
     void zipProgress(const QString& fileName, qint64 compressedSize, qint64 position);
     // The PDF path of the Open action, for every chosen file that is not a ZIP archive.
     void importPdf();
+    // The converter that renders a PDF during its import.
+    std::unique_ptr<TGS_PdfConverter> pdf;
     // The one-transaction insert of the running import; set only while its rows are written.
     TPageInsert* pageInsert = nullptr;
 
@@ -224,6 +234,10 @@ private:
     void LoadCursors();
     void RemoveScratchFolder();
     void AppendDeskRows(bool skipListed);
+    void showPdfProgress();
+    // Renders the PDF and stores its pages; false when it was refused without a message.
+    bool renderAndStorePdf(const QString& fileName);
+    void storePdfPages(int n);
     QImage DeskThumbnail(QListWidgetItem* item);
 };
 

@@ -1,6 +1,7 @@
 // The import dialog: chooser, title from the file name, entry list and preview of an archive.
 #include "OKCANCL2.h"
 
+#include "GS_Converter.h"
 #include "ImportRules.h"
 #include "Thread.h"
 #include "ZipArchive.h"
@@ -29,6 +30,8 @@ const QString kNotice = QStringLiteral("読み込みには少々時間がかか�
 const QString kOk = QStringLiteral("OK");
 const QString kCancel = QStringLiteral("キャンセル");
 // Qt's own chooser matches name filters without regard to letter case.
+// Enough to recognise the first page in a 161 x 217 box.
+constexpr int kPreviewDpi = 24;
 const QString kFilter = QStringLiteral("PDF, ZIP (*.PDF *.ZIP)");
 
 template <typename Control>
@@ -65,6 +68,8 @@ TOKRightDlg::TOKRightDlg(QWidget* parent)
     OleContainer1->setFrameStyle(QFrame::Box | QFrame::Plain);
     OleContainer1->setAutoFillBackground(true);
     OleContainer1->setBackgroundRole(QPalette::Base);
+    PdfPreview = new TPreviewImage(OleContainer1);
+    PdfPreview->setGeometry(OleContainer1->contentsRect());
 
     Label1 = new QLabel(kTitleLabel, this);
     Label1->move(248, 28);
@@ -140,4 +145,23 @@ void TOKRightDlg::ShowZipPreview(const QString& fileName) {
     OleContainer1->hide();
 }
 
-void TOKRightDlg::ShowPdfPreview(const QString&) {}
+// Page 1 rendered small by Kivaro's own Ghostscript binding. A preview is a convenience: when
+// Ghostscript is missing or the file renders no page, the box simply stays empty.
+void TOKRightDlg::ShowPdfPreview(const QString& fileName) {
+    ClearPdfPreview();
+    try {
+        TGS_PdfConverter renderer;
+        renderer.Params->Device = QStringLiteral("display");
+        renderer.UserParams() = {QStringLiteral("-r%1").arg(kPreviewDpi),
+                                 QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1")};
+        renderer.ToPdf(QStringList{fileName}, QString(), false);
+        if (renderer.GSDisplay->PageCount() > 0)
+            PdfPreview->SetPicture(renderer.GSDisplay->GetPage(0)->Bitmap().copy());
+    } catch (const std::exception&) {
+        // No preview, and no error: the import itself reports what is wrong with the file.
+    }
+}
+
+void TOKRightDlg::ClearPdfPreview() {
+    PdfPreview->SetPicture(QImage());
+}

@@ -39,11 +39,15 @@ public:
     // Takes the file as the chooser hands it over: title, entry list of an archive, preview.
     // Raises when an archive or its first picture cannot be read; the title is set by then.
     void SetFileName(const QString& fileName);
+    // Drops the PDF preview; every PDF import that rendered its file does so.
+    void ClearPdfPreview();
 
     QFrame* Bevel1 = nullptr;
     TPreviewImage* Image1 = nullptr;
     // Covers Image1; shows the preview of a PDF.
     QFrame* OleContainer1 = nullptr;
+    // Page 1 of a chosen PDF, inside OleContainer1.
+    TPreviewImage* PdfPreview = nullptr;
     QLabel* Label1 = nullptr;
     QLineEdit* Edit1 = nullptr;
     QToolButton* SpeedButton1 = nullptr;
@@ -58,7 +62,6 @@ protected:
 
 private:
     void ShowZipPreview(const QString& fileName);
-    // Hook of the PDF preview, which comes with the PDF import; until then a PDF shows none.
     void ShowPdfPreview(const QString& fileName);
 
     QString FFileName;

@@ -1,5 +1,170 @@
-// The PDF path of the Open action; rendering through the Ghostscript binding is not built yet,
-// so a chosen PDF imports nothing for now.
+// The PDF path of the Open action: Ghostscript renders every page through its display device on
+// this thread, the pages are compressed by a bounded set of encoders, and all rows of the title
+// are written in one transaction.
+#include "BusyCursor.h"
+#include "ImportRules.h"
+#include "OKCANCL2.h"
+#include "Thread.h"
+#include "Unit4.h"
 #include "app/Unit1.h"
 
-void TForm1::importPdf() {}
+#include "GS_Converter.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+
+namespace {
+
+// Pages compress side by side, one per core, but never more than this at once: each encoder
+// holds a compressed page until its row is written.
+constexpr int kMaxEncodersInFlight = 4;
+
+size_t encodersInFlight() {
+    return size_t(std::clamp(QThread::idealThreadCount(), 1, kMaxEncodersInFlight));
+}
+
+// A file that starts like a PDF but gave no page is damaged or locked; a file that does not is
+// simply not a PDF, which is refused without a message.
+bool startsLikePdf(const QString& fileName) {
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) && file.read(1024).contains("%PDF-");
+}
+
+// Ghostscript announces the page range of a PDF before it renders the first page.
+int announcedPageCount(const QString& stdOutText) {
+    static const QRegularExpression range(QStringLiteral("Processing pages (\\d+) through (\\d+)"));
+    const QRegularExpressionMatch match = range.match(stdOutText);
+    if (!match.hasMatch())
+        return 0;
+    return std::max(0, match.captured(2).toInt() - match.captured(1).toInt() + 1);
+}
+
+// Ghostscript's own words on what went wrong: its error list, or else the lines of its output
+// that speak of an error (a damaged or locked PDF is reported there, not as an error code).
+QString ghostscriptErrors(const TGS_PdfConverter& converter) {
+    if (!converter.LastErrorList().isEmpty())
+        return converter.LastErrors();
+    QStringList lines;
+    for (const QString& line : converter.StdOutLog()) {
+        if (line.contains(QLatin1String("error"), Qt::CaseInsensitive))
+            lines << line.trimmed();
+    }
+    return lines.join(u'\n');
+}
+
+void bump(QProgressBar* bar) {
+    bar->setValue(bar->value() + 1);
+    bar->repaint(); // the message loop does not run during an import
+}
+
+} // namespace
+
+EPdfImportError::EPdfImportError(const QString& message)
+    : std::runtime_error(message.toStdString()) {}
+
+void TForm1::importPdf() {
+    // A missing or too old Ghostscript library raises here, before anything has changed.
+    pdf = std::make_unique<TGS_PdfConverter>();
+    bool written = false;
+    {
+        TBusyCursor busy;
+        const auto cleanUp = qScopeGuard([this, &busy] {
+            pdf.reset();
+            busy.Restore();
+            OKRightDlg->ClearPdfPreview();
+            OKRightDlg->Edit1->clear();
+            Panel1->hide();
+        });
+        written = renderAndStorePdf(OKRightDlg->FileName());
+    }
+    if (written)
+        PaintBox1Paint();
+}
+
+void TForm1::showPdfProgress() {
+    ProgressBar1->setRange(0, 1);
+    ProgressBar1->setValue(0);
+    ProgressBar2->setRange(0, 1);
+    ProgressBar2->setValue(0);
+    Panel1->show();
+    Panel1->repaint();
+    pdf->OnStdOut = [this](const QString& text) {
+        if (const int pages = announcedPageCount(text); pages > 0) {
+            ProgressBar1->setRange(0, pages);
+            ProgressBar1->repaint();
+        }
+    };
+    pdf->GSDisplay->OnPage = [this](void*, int, int) {
+        if (ProgressBar1->value() >= ProgressBar1->maximum())
+            ProgressBar1->setMaximum(ProgressBar1->value() + 1);
+        bump(ProgressBar1);
+        return 0;
+    };
+}
+
+bool TForm1::renderAndStorePdf(const QString& fileName) {
+    pdf->Params->Device = QStringLiteral("display");
+    pdf->UserParams().clear();
+    showPdfProgress();
+    // One name in a list: a single name would be split at ";".
+    pdf->ToPdf(QStringList{fileName}, QString(), false);
+
+    const int n = pdf->GSDisplay->PageCount();
+    if (n == 0) {
+        if (startsLikePdf(fileName))
+            throw EPdfImportError(QStringLiteral("Ghostscript rendered no page of %1.\n%2")
+                                      .arg(fileName, ghostscriptErrors(*pdf)));
+        return false;
+    }
+    title = OKRightDlg->Edit1->text();
+    if (FindTitle(title) >= 0)
+        return false;
+    hyousi = OKRightDlg->CheckBox1->isChecked();
+
+    const QImage& first = pdf->GSDisplay->GetPage(0)->Bitmap();
+    AddTitle(title, thumbnailRect(first.width(), first.height()));
+    // A title whose rows were not written must not stay listed.
+    auto unlist = qScopeGuard([this] { delete ListBox1->takeItem(ListBox1->count() - 1); });
+    storePdfPages(n);
+    unlist.dismiss();
+    return true;
+}
+
+void TForm1::storePdfPages(int n) {
+    const TTitleNumbers numbers = newTitleNumbers(*DataModule4);
+    id_num = numbers.IdNum;
+    title_id = numbers.TitleId;
+    const std::unique_ptr<TPageInsert> insert = DataModule4->BeginInsert();
+    ProgressBar1->setRange(0, n);
+    ProgressBar1->setValue(n);
+    ProgressBar2->setRange(0, n);
+
+    // Pages are handed out in order and collected in order, so the rows are those of one
+    // encoder per page; only the number of pages compressing at once is bounded.
+    std::deque<std::unique_ptr<TMyThread>> pending;
+    int collected = 0;
+    const auto collect = [&] {
+        const QImage& page = pdf->GSDisplay->GetPage(collected)->Bitmap();
+        insert->Add({pageRowId(id_num, collected), collected + 1, pending.front()->Stream(),
+                     title_id, title, subImageValue(page.size(), collected, hyousi)});
+        pending.pop_front();
+        ++collected;
+        bump(ProgressBar2);
+    };
+    for (int i = 0; i < n; ++i) {
+        pending.push_back(std::make_unique<TMyThread>(pdf->GSDisplay->GetPage(i)->Bitmap()));
+        if (pending.size() >= encodersInFlight())
+            collect();
+    }
+    while (!pending.empty())
+        collect();
+    insert->Commit();
+}

@@ -1,0 +1,221 @@
+// File → Open with PDFs made by Ghostscript's pdfwrite: pages and their spread marks, numbering,
+// a title imported twice, a text file, a damaged PDF, and the preview of the import dialog.
+#include "PageRows.h"
+#include "TempHome.h"
+#include "Unit4.h"
+#include "app/ErrorReport.h"
+#include "app/Startup.h"
+#include "app/Unit1.h"
+#include "import/OKCANCL2.h"
+#include "tst_import_fixtures.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+// A PDF of pages of the given sizes in points, each filled with a grey of its own.
+void writePdf(const QString& path, const QList<QSize>& pages) {
+    QString program = "%!PS\n";
+    int shade = 0;
+    for (const QSize& page : pages) {
+        program +=
+            QString("<< /PageSize [%1 %2] >> setpagedevice\n").arg(page.width()).arg(page.height());
+        program += QString("0.%1 setgray 0 0 %2 %3 rectfill showpage\n")
+                       .arg(++shade)
+                       .arg(page.width())
+                       .arg(page.height());
+    }
+    QFile source(path + ".ps");
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write(program.toLatin1());
+    source.close();
+    QProcess gs;
+    gs.start("gs", {"-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=pdfwrite",
+                    "-sOutputFile=" + path, source.fileName()});
+    QVERIFY(gs.waitForFinished(30000));
+    QCOMPARE(gs.exitCode(), 0);
+}
+
+const QSize kPortrait(72, 96); // 1 x 1.33 inch
+const QSize kLandscape(96, 72);
+
+} // namespace
+
+class TestPdfImport : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        home = std::make_unique<TempHome>();
+        SetErrorReportHandler([this](const QString& m) { reports << m; });
+    }
+    void cleanup() {
+        windows.reset();
+        DataModule4.reset();
+        SetErrorReportHandler({});
+        reports.clear();
+        home.reset();
+    }
+
+    void pagesAndSpreadMarks_data();
+    void pagesAndSpreadMarks();
+    void numberingContinuesFromTheLargestValues();
+    void sameTitleTwiceRendersThenRefuses();
+    void textFileStoresAndShowsNothing();
+    void damagedPdfIsReportedAndStoresNothing();
+    void dialogPreviewsThePdfsFirstPage();
+
+private:
+    void open() {
+        DataModule4 = std::make_unique<TDataModule4>();
+        windows = std::make_unique<TWindows>(QString());
+    }
+    QString path(const QString& name) const { return QDir(home->path()).filePath(name); }
+    void runOpen(const QString& file, const QString& title, bool cover) {
+        QTimer::singleShot(0, [=, this] {
+            OKRightDlg->SetFileName(file);
+            OKRightDlg->Edit1->setText(title);
+            OKRightDlg->CheckBox1->setChecked(cover);
+            OKRightDlg->OKBtn->click();
+        });
+        Form1->Open->trigger();
+    }
+    void verifyFinished() {
+        QVERIFY(Form1->Panel1->isHidden());
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(!Form1->pdf);
+        QVERIFY(OKRightDlg->Edit1->text().isEmpty());
+        QVERIFY(OKRightDlg->PdfPreview->Picture().isNull());
+    }
+
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<TWindows> windows;
+    QStringList reports;
+};
+
+void TestPdfImport::pagesAndSpreadMarks_data() {
+    QTest::addColumn<QList<QSize>>("pages");
+    QTest::addColumn<bool>("cover");
+    QTest::addColumn<QList<int>>("subImages");
+    QTest::newRow("cover ticked, portrait first, landscape page 3")
+        << QList<QSize>{kPortrait, kPortrait, kLandscape, kPortrait} << true
+        << QList<int>{1, 0, 1, 0};
+    QTest::newRow("cover cleared, all portrait")
+        << QList<QSize>{kPortrait, kPortrait, kPortrait} << false << QList<int>{0, 0, 0};
+    QTest::newRow("cover cleared, landscape first")
+        << QList<QSize>{kLandscape, kPortrait} << false << QList<int>{1, 0};
+}
+
+void TestPdfImport::pagesAndSpreadMarks() {
+    QFETCH(QList<QSize>, pages);
+    QFETCH(bool, cover);
+    QFETCH(QList<int>, subImages);
+    writePdf(path("doc.pdf"), pages);
+    open();
+    runOpen(path("doc.pdf"), "Doc", cover);
+    QVERIFY2(reports.isEmpty(), qPrintable(reports.join('\n')));
+
+    const std::vector<TStoredRow> rows = storedRows(home->databasePath());
+    QCOMPARE(int(rows.size()), pages.size());
+    for (int i = 0; i < pages.size(); ++i) {
+        const TStoredRow& row = rows[size_t(i)];
+        QCOMPARE(row.Id, i + 1);
+        QCOMPARE(row.PageId, i + 1);
+        QCOMPARE(row.TitleId, 1);
+        QCOMPARE(row.Title, QString("Doc"));
+        QCOMPARE(row.SubImage, subImages[i]);
+        QCOMPARE(quint8(row.Image[0]), quint8(0x78));
+        QCOMPARE(quint8(row.Image[1]), quint8(0xDA));
+        const TBmpInfo bmp = bmpInfo(inflateWithZlib(row.Image));
+        QVERIFY(bmp.Valid);
+        QCOMPARE(bmp.BitsPerPixel, 24);
+        QCOMPARE(bmp.Width > bmp.Height, pages[i].width() > pages[i].height());
+    }
+    QCOMPARE(Form1->ListBox1->count(), 1);
+    QCOMPARE(Form1->ListBox1->item(0)->text(), QString("Doc"));
+    verifyFinished();
+}
+
+void TestPdfImport::numberingContinuesFromTheLargestValues() {
+    appendTitle(home->databasePath(), "First", 3);
+    appendTitle(home->databasePath(), "Second", 2);
+    writePdf(path("doc.pdf"), {kPortrait, kPortrait});
+    open();
+    DataModule4->DeleteTitle("Second");
+    runOpen(path("doc.pdf"), "Third", false);
+    const std::vector<TStoredRow> rows = storedRows(home->databasePath());
+    QCOMPARE(rows.size(), size_t(5));
+    QCOMPARE(rows[3].Id, 4); // gaps are not reused: the largest remaining ID is 3
+    QCOMPARE(rows[3].TitleId, 2);
+    QCOMPARE(rows[4].Id, 5);
+}
+
+void TestPdfImport::sameTitleTwiceRendersThenRefuses() {
+    writePdf(path("doc.pdf"), {kPortrait, kPortrait});
+    open();
+    runOpen(path("doc.pdf"), "Twice", false);
+    const QByteArray before = fileHash(home->databasePath());
+    runOpen(path("doc.pdf"), "TWICE", false);
+    QCOMPARE(fileHash(home->databasePath()), before);
+    QCOMPARE(Form1->ListBox1->count(), 1);
+    QVERIFY(reports.isEmpty());
+    verifyFinished();
+}
+
+void TestPdfImport::textFileStoresAndShowsNothing() {
+    QFile text(path("notes.txt"));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("Just some notes, no PDF at all.\n");
+    text.close();
+    open();
+    const QByteArray before = fileHash(home->databasePath());
+    runOpen(text.fileName(), "Notes", false);
+    QCOMPARE(fileHash(home->databasePath()), before);
+    QCOMPARE(Form1->ListBox1->count(), 0);
+    QVERIFY2(reports.isEmpty(), qPrintable(reports.join('\n')));
+    verifyFinished();
+}
+
+void TestPdfImport::damagedPdfIsReportedAndStoresNothing() {
+    writePdf(path("doc.pdf"), {kPortrait, kPortrait, kPortrait});
+    QFile pdf(path("doc.pdf"));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QByteArray bytes = pdf.readAll();
+    pdf.close();
+    // Keep the header, wreck everything after it.
+    for (qsizetype i = 20; i < bytes.size(); i += 3)
+        bytes[i] = char(bytes[i] ^ 0x55);
+    QFile damaged(path("damaged.pdf"));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write(bytes);
+    damaged.close();
+
+    appendTitle(home->databasePath(), "Existing", 1);
+    open();
+    const QByteArray before = fileHash(home->databasePath());
+    runOpen(damaged.fileName(), "Damaged", false);
+    QCOMPARE(fileHash(home->databasePath()), before);
+    QCOMPARE(Form1->ListBox1->count(), 1);
+    QCOMPARE(reports.size(), 1);
+    QVERIFY2(reports[0].contains("damaged.pdf"), qPrintable(reports[0]));
+    verifyFinished();
+}
+
+void TestPdfImport::dialogPreviewsThePdfsFirstPage() {
+    writePdf(path("a.b.PDF"), {kLandscape, kPortrait});
+    open();
+    OKRightDlg->SetFileName(path("a.b.PDF"));
+    QCOMPARE(OKRightDlg->Edit1->text(), QString("a.b"));
+    QVERIFY(!OKRightDlg->OleContainer1->isHidden());
+    const QImage preview = OKRightDlg->PdfPreview->Picture();
+    QVERIFY(!preview.isNull());
+    QVERIFY(preview.width() > preview.height()); // page 1, the landscape one
+    QVERIFY(preview.width() <= 161);
+}
+
+QTEST_MAIN(TestPdfImport)
+#include "tst_import_pdf.moc"
