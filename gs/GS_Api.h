@@ -324,6 +324,8 @@ public:
     const QStringList& StdOutLog() const { return FLogStdOut; }
     void* Instance() const { return FInstance; }
 
+    // Raised at the end of every run, on the main thread for a worker run. The handler may
+    // free this object: nothing touches it afterwards, and a worker lets go of it first.
     TNotifyEvent OnAfterExecute;
     TNotifyEvent OnAfterInitWithArgs;
     TNotifyFuncEvent OnPoll;

@@ -179,14 +179,16 @@ private slots:
         converter.Params->SetICCProfile(profile);
         converter.Params->ColorConversionStrategy = ccsRGB;
         const QString output = FDir.filePath(QStringLiteral("archive.pdf"));
+        converter.SetDebug(true);
         QVERIFY2(converter.ToPdfa(FOne, output, false), qPrintable(converter.LastErrors()));
+        QCOMPARE(SentArguments(converter).mid(SentArguments(converter).size() - 2),
+                 QStringList({converter.PDFA_DefFile(), FOne}));
         QVERIFY(gsfixtures::LooksLikePdf(output));
         QFile file(output);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("pdfaid:part"));
         QVERIFY(converter.Params->PdfA());
         // PDF/A stays on for the next plain conversion.
-        converter.SetDebug(true);
         QVERIFY(converter.ToPdf(FOne, FDir.filePath(QStringLiteral("next.pdf")), false));
         QVERIFY(SentArguments(converter).contains(QStringLiteral("-dPDFA=3")));
     }
