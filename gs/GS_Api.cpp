@@ -775,6 +775,7 @@ void TGS_Api::DeleteInstance() {
     FInstance = nullptr;
     FExit = false;
     FInitWithArgs = false;
+    FInterpreterStarted = false;
 }
 
 // ---- TGS_Api: running ----
@@ -870,6 +871,7 @@ bool TGS_Api::RunInit(PArgv& AArgv) {
         if (FLastErrorCode < 0)
             throw EGS_ApiException(QString(), QStringLiteral("gsapi_set_arg_encoding"),
                                    FLastErrorCode);
+        FInterpreterStarted = true;
         const int result =
             gsapi_init_with_args(FInstance, static_cast<int>(AArgv.size()), AArgv.data());
         FLastErrorCode = CheckInitResult(result);
@@ -921,7 +923,7 @@ int32_t TGS_Api::CheckRunResult(int32_t ACode) {
 }
 
 bool TGS_Api::CanRunString() {
-    if (FInitWithArgs && !FExit)
+    if (FInitWithArgs && FInterpreterStarted && !FExit)
         return true;
     ReportError(QStringLiteral(
                     "RunString* operations have to be called after InitWithArgs and before Exit"),

@@ -416,6 +416,9 @@ private:
     QString FDllPath;
     bool FExit = false;
     bool FInitWithArgs = false;
+    // gsapi_init_with_args was really called on the instance: Ghostscript crashes when a run
+    // operation follows an initialisation that failed before reaching it.
+    bool FInterpreterStarted = false;
     void* FInstance = nullptr;
     QString FLastError;
     QStringList FLastErrors;

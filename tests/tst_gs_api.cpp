@@ -390,6 +390,22 @@ private slots:
         QCOMPARE(api.LastErrorCode(), result);
     }
 
+    void refusedEncodingIsReported() {
+        TGS_Api api;
+        api.SetArgumentEncoding(static_cast<gs::GS_ARG_ENCODING>(7));
+        QVERIFY(!api.InitWithArgs(kNoDisplay));
+        QVERIFY(api.LastError().startsWith(QLatin1String("Error InitWithArgs: Error(-")));
+        QVERIFY(api.LastError().endsWith(QLatin1String(") on gsapi_set_arg_encoding: ")));
+        QCOMPARE(api.LastErrorCode(), -1);
+        QVERIFY(!api.GSExit());
+        // The interpreter never started: running now would crash Ghostscript.
+        int32_t exitCode = 0;
+        QCOMPARE(api.RunString(QStringLiteral("(x) print"), 0, exitCode), -1);
+        // The next run starts over on a fresh instance.
+        api.SetArgumentEncoding(gs::GS_ARG_ENCODING_UTF8);
+        QVERIFY(api.InitWithArgs(kNoDisplay));
+    }
+
     void quitDuringInitIsSuccess() {
         TGS_Api api;
         api.SetDebug(true);
