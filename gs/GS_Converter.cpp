@@ -125,8 +125,9 @@ TGS_PdfConverter::TGS_PdfConverter()
     : TGS_Converter()
     , Params(std::make_unique<TPDFAXParams>()) {
     const QString revision = Revision() ? Revision()->RevisionStr() : QString();
-    InitPdfParams(
-        QFileInfo(FindGhostscriptLibFile(QStringLiteral("PDFA_def.ps"), revision)).path());
+    const QString defFile = FindGhostscriptLibFile(QStringLiteral("PDFA_def.ps"), revision);
+    // Not found: an empty folder, so the name is "/PDFA_def.ps" and ToPdfa reports it missing.
+    InitPdfParams(defFile.isEmpty() ? QString() : QFileInfo(defFile).path());
 }
 
 TGS_PdfConverter::TGS_PdfConverter(const QString& ADllPath)
