@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <deque>
@@ -58,13 +59,8 @@ void sortExtractedFiles(TForm1& form, const QString& scratch) {
 void writePages(TForm1& form) {
     const std::unique_ptr<TPageInsert> insert = DataModule4->BeginInsert();
     form.pageInsert = insert.get();
-    try {
-        form.fillZipParams();
-    } catch (...) {
-        form.pageInsert = nullptr;
-        throw;
-    }
-    form.pageInsert = nullptr;
+    const auto release = qScopeGuard([&form] { form.pageInsert = nullptr; });
+    form.fillZipParams();
     insert->Commit();
 }
 
