@@ -75,6 +75,7 @@ private slots:
     void pagesFollowTheArchive_data();
     void pagesFollowTheArchive();
     void numberingContinuesFromTheLargestValues();
+    void secondImportWithoutChoosingAgainWritesNothing();
     void refusalsChangeNothing_data();
     void refusalsChangeNothing();
     void failedImportChangesNothing_data();
@@ -118,33 +119,38 @@ void TestZipImport::pagesFollowTheArchive_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QList<QSize>>("stored");
     QTest::addColumn<QList<int>>("subImages");
+    QTest::addColumn<QString>("archiveName");
     QTest::newRow("central-directory order, not sorted")
         << TPages{{"p10.jpg", {30, 40}}, {"p2.jpg", {31, 40}}} << false << "Vol 1"
-        << QList<QSize>{{30, 40}, {31, 40}} << QList<int>{0, 0};
+        << QList<QSize>{{30, 40}, {31, 40}} << QList<int>{0, 0} << "book.zip";
     QTest::newRow("folder entry skipped")
         << TPages{{"a/", {}}, {"a/1.png", {20, 30}}, {"a/2.png", {21, 30}}} << false << "Vol 1"
-        << QList<QSize>{{20, 30}, {21, 30}} << QList<int>{0, 0};
+        << QList<QSize>{{20, 30}, {21, 30}} << QList<int>{0, 0} << "book.zip";
     QTest::newRow("upper-case extension skipped")
         << TPages{{"p1.jpg", {20, 30}}, {"P3.JPG", {22, 30}}, {"p4.png", {23, 30}}} << false
-        << "Vol 1" << QList<QSize>{{20, 30}, {23, 30}} << QList<int>{0, 0};
+        << "Vol 1" << QList<QSize>{{20, 30}, {23, 30}} << QList<int>{0, 0} << "book.zip";
     QTest::newRow("landscape 1, square and portrait 0")
         << TPages{{"1.png", {41, 40}}, {"2.png", {40, 40}}, {"3.png", {40, 41}}} << false << "Vol 1"
-        << QList<QSize>{{41, 40}, {40, 40}, {40, 41}} << QList<int>{1, 0, 0};
+        << QList<QSize>{{41, 40}, {40, 40}, {40, 41}} << QList<int>{1, 0, 0} << "book.zip";
     QTest::newRow("cover marks the first page")
         << TPages{{"1.png", {30, 40}}, {"2.png", {30, 40}}, {"3.png", {40, 30}}} << true << "Vol 1"
-        << QList<QSize>{{30, 40}, {30, 40}, {40, 30}} << QList<int>{1, 0, 1};
+        << QList<QSize>{{30, 40}, {30, 40}, {40, 30}} << QList<int>{1, 0, 1} << "book.zip";
     QTest::newRow("empty and text entries skipped, no compressed size")
         << TPages{{"empty.txt", {}}, {"p1.bmp", {9, 7}}, {"empty.png.txt", {}}} << false << "Vol 1"
-        << QList<QSize>{{9, 7}} << QList<int>{1};
+        << QList<QSize>{{9, 7}} << QList<int>{1} << "book.zip";
     QTest::newRow("every page format")
         << TPages{{"1.bmp", {5, 6}},   {"2.gif", {7, 8}},   {"3.jpeg", {9, 10}},
                   {"4.jpg", {11, 12}}, {"5.png", {13, 14}}, {"6.svg", {15, 16}},
                   {"7.webp", {17, 18}}}
         << false << "Vol 1"
         << QList<QSize>{{5, 6}, {7, 8}, {9, 10}, {11, 12}, {13, 14}, {15, 16}, {17, 18}}
-        << QList<int>{0, 0, 0, 0, 0, 0, 0};
+        << QList<int>{0, 0, 0, 0, 0, 0, 0} << "book.zip";
+    QTest::newRow("upper-case archive extension")
+        << TPages{{"p.png", {3, 4}}} << false << "Vol 1" << QList<QSize>{{3, 4}} << QList<int>{0}
+        << "BOOK.ZIP";
     QTest::newRow("a title of blanks is a title")
-        << TPages{{"p.png", {3, 4}}} << false << "   " << QList<QSize>{{3, 4}} << QList<int>{0};
+        << TPages{{"p.png", {3, 4}}} << false << "   " << QList<QSize>{{3, 4}} << QList<int>{0}
+        << "book.zip";
 }
 
 void TestZipImport::pagesFollowTheArchive() {
@@ -153,8 +159,9 @@ void TestZipImport::pagesFollowTheArchive() {
     QFETCH(QString, title);
     QFETCH(QList<QSize>, stored);
     QFETCH(QList<int>, subImages);
+    QFETCH(QString, archiveName);
     open();
-    const QString archive = path("book.zip");
+    const QString archive = path(archiveName);
     writeZip(archive, entriesOf(pages));
 
     runOpen(archive, title, cover);
@@ -198,6 +205,22 @@ void TestZipImport::numberingContinuesFromTheLargestValues() {
     QCOMPARE(rows[2].TitleId, 3);
     QCOMPARE(rows[3].TitleId, 3);
     QCOMPARE(listed(), QStringList({"B", "C"}));
+}
+
+// The dialog's entry list is used up by an import: OK again without choosing the archive again
+// extracts it but finds no pages.
+void TestZipImport::secondImportWithoutChoosingAgainWritesNothing() {
+    open();
+    const QString archive = path("book.zip");
+    writeZip(archive, entriesOf({{"p1.png", {4, 6}}}));
+    runOpen(archive, QStringLiteral("One"));
+    const QByteArray before = fileHash(home->databasePath());
+
+    runOpen(QString(), QStringLiteral("Two"));
+    QVERIFY(reports.isEmpty());
+    QCOMPARE(fileHash(home->databasePath()), before);
+    QCOMPARE(listed(), QStringList{"One"});
+    verifyFinished();
 }
 
 void TestZipImport::refusalsChangeNothing_data() {
