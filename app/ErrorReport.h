@@ -10,6 +10,9 @@
 // Shows the message in a message box (or hands it to the handler installed for tests).
 void ShowErrorReport(const QString& message);
 
+// True while a report is on the screen; its modal loop still delivers timer ticks.
+bool ErrorReportShowing();
+
 // Replaces the message box, e.g. by a recorder in tests; an empty function restores the box.
 void SetErrorReportHandler(std::function<void(const QString&)> handler);
 

@@ -170,6 +170,7 @@ void TForm1::CreatePages() {
     PageControl1->tabBar()->setFocusPolicy(Qt::NoFocus);
     PageControl1->tabBar()->installEventFilter(this);
     PageControl1->installEventFilter(this);
+    PageControl1->setMouseTracking(true);
     TabSheet1 = new QWidget;
     TabSheet2 = new QWidget;
     TabSheet3 = new QWidget;
@@ -455,6 +456,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == PageControl1) {
         if (type == QEvent::Enter)
             Guarded([this] { PageControl1MouseEnter(); });
+        if (type == QEvent::MouseMove)
+            Guarded(
+                [&] { TabSheet3MouseMove(PageControl1, static_cast<QMouseEvent*>(event)->pos()); });
         if (type == QEvent::KeyPress &&
             static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier)
             return true; // Ctrl+Tab and Ctrl+PageUp/Down would switch pages

@@ -1,4 +1,5 @@
 // Automatic page turning of the main window.
+#include "app/ErrorReport.h"
 #include "app/Unit1.h"
 
 #include "store/Unit4.h"
@@ -36,6 +37,9 @@ void TForm1::togglePageTurn() {
 void TForm1::Timer1Timer() {
     // The reader may have been left while the timer runs on: nothing to turn then.
     if (!DataModule4->FDMemTable1.Active())
+        return;
+    // A page that failed to decode is being reported: further ticks would stack more reports.
+    if (ErrorReportShowing())
         return;
     const int maximum = TrackBar1->maximum();
     if (reverse && TrackBar1->value() == 0)
