@@ -152,8 +152,8 @@ void TOKRightDlg::ShowPdfPreview(const QString& fileName) {
     try {
         TGS_PdfConverter renderer;
         renderer.Params->Device = QStringLiteral("display");
-        renderer.UserParams() = {QStringLiteral("-r%1").arg(kPreviewDpi),
-                                 QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1")};
+        renderer.Params->DDpi = kPreviewDpi;
+        renderer.UserParams() = {QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1")};
         renderer.ToPdf(QStringList{fileName}, QString(), false);
         if (renderer.GSDisplay->PageCount() > 0)
             PdfPreview->SetPicture(renderer.GSDisplay->GetPage(0)->Bitmap().copy());

@@ -206,15 +206,15 @@ void TestPdfImport::damagedPdfIsReportedAndStoresNothing() {
 }
 
 void TestPdfImport::dialogPreviewsThePdfsFirstPage() {
-    writePdf(path("a.b.PDF"), {kLandscape, kPortrait});
+    writePdf(path("a.b.PDF"), {QSize(792, 612), kPortrait}); // letter, landscape
     open();
     OKRightDlg->SetFileName(path("a.b.PDF"));
     QCOMPARE(OKRightDlg->Edit1->text(), QString("a.b"));
     QVERIFY(!OKRightDlg->OleContainer1->isHidden());
     const QImage preview = OKRightDlg->PdfPreview->Picture();
     QVERIFY(!preview.isNull());
-    QVERIFY(preview.width() > preview.height()); // page 1, the landscape one
-    QVERIFY(preview.width() <= 161);
+    // Page 1 only, rendered small: 11 x 8.5 inches at 24 dpi.
+    QCOMPARE(preview.size(), QSize(264, 204));
 }
 
 QTEST_MAIN(TestPdfImport)
