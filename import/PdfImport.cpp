@@ -18,18 +18,9 @@
 #include <QScopeGuard>
 
 #include <algorithm>
-#include <deque>
 #include <memory>
 
 namespace {
-
-// Pages compress side by side, one per core, but never more than this at once: each encoder
-// holds a compressed page until its row is written.
-constexpr int kMaxEncodersInFlight = 4;
-
-size_t encodersInFlight() {
-    return size_t(std::clamp(QThread::idealThreadCount(), 1, kMaxEncodersInFlight));
-}
 
 // A file that starts like a PDF but gave no page is damaged or locked; a file that does not is
 // simply not a PDF, which is refused without a message.
@@ -147,24 +138,14 @@ void TForm1::storePdfPages(int n) {
     ProgressBar1->setValue(n);
     ProgressBar2->setRange(0, n);
 
-    // Pages are handed out in order and collected in order, so the rows are those of one
-    // encoder per page; only the number of pages compressing at once is bounded.
-    std::deque<std::unique_ptr<TMyThread>> pending;
-    int collected = 0;
-    const auto collect = [&] {
-        const QImage& page = pdf->GSDisplay->GetPage(collected)->Bitmap();
-        insert->Add({pageRowId(id_num, collected), collected + 1, pending.front()->Stream(),
-                     title_id, title, subImageValue(page.size(), collected, hyousi)});
-        pending.pop_front();
-        ++collected;
+    TEncoderQueue encoders([&](int i, const QByteArray& stream) {
+        const QImage& page = pdf->GSDisplay->GetPage(i)->Bitmap();
+        insert->Add({pageRowId(id_num, i), i + 1, stream, title_id, title,
+                     subImageValue(page.size(), i, hyousi)});
         bump(ProgressBar2);
-    };
-    for (int i = 0; i < n; ++i) {
-        pending.push_back(std::make_unique<TMyThread>(pdf->GSDisplay->GetPage(i)->Bitmap()));
-        if (pending.size() >= encodersInFlight())
-            collect();
-    }
-    while (!pending.empty())
-        collect();
+    });
+    for (int i = 0; i < n; ++i)
+        encoders.Add(std::make_unique<TMyThread>(pdf->GSDisplay->GetPage(i)->Bitmap()));
+    encoders.Finish();
     insert->Commit();
 }

@@ -5,7 +5,10 @@
 #include "PageImage.h"
 
 #include <QImageReader>
+#include <QThread>
+
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 
@@ -90,4 +93,29 @@ void TMyThread::Execute() {
         FFailed = true;
         FFailure = QString::fromUtf8(e.what());
     }
+}
+
+namespace {
+constexpr int kMaxEncodersInFlight = 4;
+}
+
+TEncoderQueue::TEncoderQueue(TCollect collect)
+    : FCollect(std::move(collect))
+    , FLimit(size_t(std::clamp(QThread::idealThreadCount(), 1, kMaxEncodersInFlight))) {}
+
+void TEncoderQueue::Add(std::unique_ptr<TMyThread> encoder) {
+    FPending.push_back(std::move(encoder));
+    if (FPending.size() >= FLimit)
+        CollectOldest();
+}
+
+void TEncoderQueue::Finish() {
+    while (!FPending.empty())
+        CollectOldest();
+}
+
+void TEncoderQueue::CollectOldest() {
+    FCollect(FCollected, FPending.front()->Stream());
+    FPending.pop_front();
+    ++FCollected;
 }

@@ -8,6 +8,9 @@
 #include <QString>
 #include <QThread>
 
+#include <deque>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 // An image file that cannot be read, whose extension has no decoder, or whose data the decoder
@@ -45,4 +48,27 @@ private:
     QByteArray FStream;
     bool FFailed = false;
     QString FFailure;
+};
+
+// Keeps a few encoders compressing side by side and hands their streams out in the order the
+// encoders were added, so that the rows are exactly those of one encoder at a time. One encoder
+// per core, never more than four: each holds a whole page and its compressed stream.
+class TEncoderQueue {
+public:
+    // Receives the index of the page (from 0, in the order of Add) and its complete stream.
+    using TCollect = std::function<void(int index, const QByteArray& stream)>;
+    explicit TEncoderQueue(TCollect collect);
+
+    // Collects the oldest encoder first when the queue is full.
+    void Add(std::unique_ptr<TMyThread> encoder);
+    // Collects every encoder still queued.
+    void Finish();
+
+private:
+    void CollectOldest();
+
+    TCollect FCollect;
+    std::deque<std::unique_ptr<TMyThread>> FPending;
+    size_t FLimit;
+    int FCollected = 0;
 };

@@ -17,23 +17,9 @@
 #include <QScopeGuard>
 
 #include <algorithm>
-#include <deque>
 #include <memory>
 
 namespace {
-
-// Level-9 compression takes far longer than decoding: pages compress side by side, one per
-// core, but at most four at once since each holds a full bitmap and its BMP file.
-constexpr int kMaxEncodersInFlight = 4;
-
-size_t encodersInFlight() {
-    return size_t(std::clamp(QThread::idealThreadCount(), 1, kMaxEncodersInFlight));
-}
-
-struct TPendingPage {
-    std::unique_ptr<TMyThread> Encoder;
-    QRect Rect;
-};
 
 void showProgress(TForm1& form) {
     form.ProgressBar1->setRange(0, 100);
@@ -120,32 +106,21 @@ bool TForm1::importZip() {
 void TForm1::fillZipParams() {
     if (!pageInsert)
         throw std::logic_error("fillZipParams: no insert is open");
-    std::deque<TPendingPage> pending;
-    int collected = 0;
-    const auto collect = [&] {
-        TPendingPage& page = pending.front();
-        const TPageRow row{pageRowId(id_num, collected),
-                           collected + 1,
-                           page.Encoder->Stream(),
-                           title_id,
-                           title,
-                           subImageValue(page.Rect.size(), collected, hyousi)};
-        pageInsert->Add(row);
-        pending.pop_front();
-        ++collected;
-    };
-    const size_t inFlight = encodersInFlight();
-    for (int i = 0; i < fileList.size(); ++i) {
+    // Pages are decoded here, in order, while earlier pages still compress.
+    std::vector<QRect> rects;
+    TEncoderQueue encoders([&](int i, const QByteArray& stream) {
+        pageInsert->Add({pageRowId(id_num, i), i + 1, stream, title_id, title,
+                         subImageValue(rects[size_t(i)].size(), i, hyousi)});
+    });
+    for (const QString& file : std::as_const(fileList)) {
         ProgressBar2->setValue(ProgressBar2->value() + 1);
         ProgressBar2->repaint();
         QRect rect;
-        auto encoder = std::make_unique<TMyThread>(fileList[i], rect);
-        pending.push_back({std::move(encoder), rect});
-        if (pending.size() >= inFlight)
-            collect();
+        auto encoder = std::make_unique<TMyThread>(file, rect);
+        rects.push_back(rect);
+        encoders.Add(std::move(encoder));
     }
-    while (!pending.empty())
-        collect();
+    encoders.Finish();
 }
 
 void TForm1::zipProgress(const QString&, qint64 compressedSize, qint64 position) {
