@@ -3,6 +3,7 @@
 #include "PageRows.h"
 #include "TempHome.h"
 #include "Unit4.h"
+#include "WindowFixture.h"
 #include "app/ErrorReport.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
@@ -46,20 +47,9 @@ const QSize kLandscape(96, 72);
 
 } // namespace
 
-class TestPdfImport : public QObject {
+class TestPdfImport : public TWindowFixture {
     Q_OBJECT
 private slots:
-    void init() {
-        home = std::make_unique<TempHome>();
-        SetErrorReportHandler([this](const QString& m) { reports << m; });
-    }
-    void cleanup() {
-        windows.reset();
-        DataModule4.reset();
-        SetErrorReportHandler({});
-        reports.clear();
-        home.reset();
-    }
 
     void pagesAndSpreadMarks_data();
     void pagesAndSpreadMarks();
@@ -70,10 +60,7 @@ private slots:
     void dialogPreviewsThePdfsFirstPage();
 
 private:
-    void open() {
-        DataModule4 = std::make_unique<TDataModule4>();
-        windows = std::make_unique<TWindows>(QString());
-    }
+    void open() { openWindows(); }
     QString path(const QString& name) const { return QDir(home->path()).filePath(name); }
     void runOpen(const QString& file, const QString& title, bool cover) {
         QTimer::singleShot(0, [=, this] {
@@ -91,10 +78,6 @@ private:
         QVERIFY(OKRightDlg->Edit1->text().isEmpty());
         QVERIFY(OKRightDlg->PdfPreview->Picture().isNull());
     }
-
-    std::unique_ptr<TempHome> home;
-    std::unique_ptr<TWindows> windows;
-    QStringList reports;
 };
 
 void TestPdfImport::pagesAndSpreadMarks_data() {

@@ -4,6 +4,7 @@
 #include "PageRows.h"
 #include "TempHome.h"
 #include "Unit4.h"
+#include "WindowFixture.h"
 #include "app/ErrorReport.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
@@ -56,20 +57,12 @@ QSize storedSize(const QByteArray& stored) {
 
 Q_DECLARE_METATYPE(TPages)
 
-class TestZipImport : public QObject {
+class TestZipImport : public TWindowFixture {
     Q_OBJECT
 private slots:
-    void init() {
-        home = std::make_unique<TempHome>();
-        SetErrorReportHandler([this](const QString& m) { reports << m; });
-    }
     void cleanup() {
-        windows.reset();
-        DataModule4.reset();
-        SetErrorReportHandler({});
-        reports.clear();
         QDir(scratchFolderPath()).removeRecursively();
-        home.reset();
+        TWindowFixture::cleanup();
     }
 
     void pagesFollowTheArchive_data();
@@ -82,10 +75,7 @@ private slots:
     void failedImportChangesNothing();
 
 private:
-    void open() {
-        DataModule4 = std::make_unique<TDataModule4>();
-        windows = std::make_unique<TWindows>(QString());
-    }
+    void open() { openWindows(); }
     QString path(const QString& name) const { return QDir(home->path()).filePath(name); }
     // File → Open with the dialog answered: the file chosen (unless empty), title and cover box
     // set, then OK or Cancel. Reports of the dialog itself are dropped.
@@ -107,10 +97,6 @@ private:
         QVERIFY(Form1->arr.isEmpty());
         QVERIFY(Form1->fileList.isEmpty());
     }
-
-    std::unique_ptr<TempHome> home;
-    std::unique_ptr<TWindows> windows;
-    QStringList reports;
 };
 
 void TestZipImport::pagesFollowTheArchive_data() {

@@ -4,6 +4,7 @@
 #include "PageRows.h"
 #include "TempHome.h"
 #include "Unit4.h"
+#include "WindowFixture.h"
 #include "app/ErrorReport.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
@@ -79,20 +80,9 @@ enum class TInput { Key, LeftZone, RightZone };
 Q_DECLARE_METATYPE(TInput)
 Q_DECLARE_METATYPE(TPageState)
 
-class TestReader : public QObject {
+class TestReader : public TWindowFixture {
     Q_OBJECT
 private slots:
-    void init() {
-        home = std::make_unique<TempHome>();
-        SetErrorReportHandler([this](const QString& m) { reports << m; });
-    }
-    void cleanup() {
-        windows.reset();
-        DataModule4.reset();
-        SetErrorReportHandler({});
-        reports.clear();
-        home.reset();
-    }
 
     // --- loading window and opening ---
     void openingShowsTheFirstPageAtTheRightEnd_data();
@@ -167,10 +157,6 @@ private:
     QPoint middleZone() const {
         return {Form1->PageControl1->width() / 2, Form1->Image1->height() / 2};
     }
-
-    std::unique_ptr<TempHome> home;
-    std::unique_ptr<TWindows> windows;
-    QStringList reports;
 };
 
 // --- loading window and opening ----------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "PageRows.h"
 #include "TempHome.h"
 #include "Unit4.h"
+#include "WindowFixture.h"
 #include "app/ErrorReport.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
@@ -40,20 +41,9 @@ QStringList storedTitles(const QString& path) {
 
 } // namespace
 
-class TestTitleList : public QObject {
+class TestTitleList : public TWindowFixture {
     Q_OBJECT
 private slots:
-    void init() {
-        home = std::make_unique<TempHome>();
-        SetErrorReportHandler([this](const QString& m) { reports << m; });
-    }
-    void cleanup() {
-        windows.reset();
-        DataModule4.reset();
-        SetErrorReportHandler({});
-        reports.clear();
-        home.reset();
-    }
 
     void thumbnailSizes_data();
     void thumbnailSizes();
@@ -73,16 +63,11 @@ private slots:
 
 private:
     void open() {
-        DataModule4 = std::make_unique<TDataModule4>();
-        windows = std::make_unique<TWindows>(QString());
+        openWindows();
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
     }
     QImage desk() { return Form1->PaintBox1->grab().toImage(); }
-
-    std::unique_ptr<TempHome> home;
-    std::unique_ptr<TWindows> windows;
-    QStringList reports;
 };
 
 void TestTitleList::thumbnailSizes_data() {

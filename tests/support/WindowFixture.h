@@ -1,0 +1,33 @@
+// Set-up shared by the tests that work through the windows: a real page store in a temporary
+// HOME, the program's windows, and a recorder of error reports instead of message boxes.
+#pragma once
+
+#include "TempHome.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class TWindows;
+
+class TWindowFixture : public QObject {
+    Q_OBJECT
+public:
+    TWindowFixture();
+    ~TWindowFixture() override;
+
+protected slots:
+    // QtTest runs these by name before and after every test function; a test that needs more
+    // declares its own and calls these.
+    void init();
+    void cleanup();
+
+protected:
+    // Opens the page store and creates the windows, as start-up does without a password.
+    void openWindows();
+
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<TWindows> windows;
+    QStringList reports;
+};
