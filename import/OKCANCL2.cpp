@@ -3,6 +3,7 @@
 
 #include "GS_Converter.h"
 #include "ImportRules.h"
+#include "PageImage.h"
 #include "Thread.h"
 #include "ZipArchive.h"
 #include "app/ErrorReport.h"
@@ -134,6 +135,7 @@ void TOKRightDlg::ShowZipPreview(const QString& fileName) {
         Form1->arr = names;
     if (names.isEmpty() || !Form1 || !Form1->checkExt(names.constFirst()))
         return;
+    allowLargePictures();
     QImage picture;
     if (!picture.loadFromData(archive.ReadEntry(0)))
         throw EPictureDecodeError(

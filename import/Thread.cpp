@@ -33,6 +33,7 @@ QImage readPicture(const QString& fileName) {
     const QByteArray format = decoderFor(fileName);
     if (format.isEmpty())
         decodeFailed(fileName, QStringLiteral("no decoder is registered for its extension"));
+    allowLargePictures();
     QImageReader reader(fileName, format);
     QImage picture = reader.read();
     if (picture.isNull())
@@ -76,6 +77,9 @@ TMyThread::~TMyThread() {
 
 const QByteArray& TMyThread::Stream() {
     wait();
+    // QThread::start only warns when no thread can be made; then compress here instead.
+    if (!FRan)
+        Execute();
     if (FFailed)
         throw EPageEncodeError(FFailure.toStdString());
     return FStream;
@@ -86,6 +90,7 @@ void TMyThread::run() {
 }
 
 void TMyThread::Execute() {
+    FRan = true;
     try {
         FStream = encodePageImage(FImg);
     } catch (const std::exception& e) {

@@ -46,6 +46,7 @@ private:
 
     QImage FImg;
     QByteArray FStream;
+    bool FRan = false;
     bool FFailed = false;
     QString FFailure;
 };

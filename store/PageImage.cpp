@@ -2,6 +2,7 @@
 #include "PageImage.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QtEndian>
 
 #include <libdeflate.h>
@@ -16,6 +17,7 @@ constexpr int kBestCompression = 9;
 constexpr qsizetype kBmpFileHeaderSize = 14;
 // Refuse to inflate beyond this: a damaged size field must not exhaust memory.
 constexpr quint64 kMaxInflatedSize = quint64(2) * 1024 * 1024 * 1024 - 1;
+constexpr int kPictureAllocationLimitMiB = 2048;
 
 struct CompressorDeleter {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
@@ -77,6 +79,14 @@ QByteArray encodePageImage(const QImage& page) {
     return zlibCompress(pageToBmp(page));
 }
 
+void allowLargePictures() {
+    static const bool applied = [] {
+        QImageReader::setAllocationLimit(kPictureAllocationLimitMiB);
+        return true;
+    }();
+    Q_UNUSED(applied);
+}
+
 QImage decodePageImage(const QByteArray& stored) {
     const quint64 size = inflatedBmpSize(stored);
     if (size < kBmpFileHeaderSize || size > kMaxInflatedSize)
@@ -95,6 +105,7 @@ QImage decodePageImage(const QByteArray& stored) {
     if (result != LIBDEFLATE_SUCCESS || actual != size)
         throw EPageImageError("Page image: the stored bytes are damaged and cannot be inflated");
 
+    allowLargePictures();
     QImage image;
     if (!image.loadFromData(bmp, "BMP"))
         throw EPageImageError("Page image: the stored BMP file cannot be decoded");

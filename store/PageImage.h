@@ -27,5 +27,9 @@ QByteArray zlibCompress(const QByteArray& bytes);
 // zlib-compressed BMP of the page: the bytes stored in column IMAGE.
 QByteArray encodePageImage(const QImage& page);
 
+// Lets Qt's picture readers allocate pages as large as a stored page may be (Qt refuses
+// anything above 128 MiB by default, which a 600 dpi scan already exceeds). Idempotent.
+void allowLargePictures();
+
 // Inflates stored bytes and decodes the BMP they hold; damaged bytes raise EPageImageError.
 QImage decodePageImage(const QByteArray& stored);

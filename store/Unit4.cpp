@@ -43,10 +43,10 @@ QString text(const SQLite::Column& column) {
     return QString::fromUtf8(column.getText());
 }
 
-qint32 maxValue(SQLite::Database& db, const char* sql) {
+qint64 maxValue(SQLite::Database& db, const char* sql) {
     SQLite::Statement query(db, sql);
     query.executeStep();
-    return query.getColumn(0).isNull() ? 0 : query.getColumn(0).getInt();
+    return query.getColumn(0).isNull() ? 0 : query.getColumn(0).getInt64();
 }
 
 } // namespace
@@ -267,12 +267,12 @@ qint64 TDataModule4::CountPages() {
     return query.getColumn("cnt").getInt64();
 }
 
-qint32 TDataModule4::MaxId() {
+qint64 TDataModule4::MaxId() {
     CloseQuery();
     return maxValue(*FDConnection1, kMaxId);
 }
 
-qint32 TDataModule4::MaxTitleId() {
+qint64 TDataModule4::MaxTitleId() {
     CloseQuery();
     return maxValue(*FDConnection1, kMaxTitleId);
 }

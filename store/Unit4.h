@@ -114,8 +114,8 @@ public:
 
     // Statements used to number a new title.
     qint64 CountPages();
-    qint32 MaxId();
-    qint32 MaxTitleId();
+    qint64 MaxId();
+    qint64 MaxTitleId();
 
     // Starts the one-transaction insert of a new title's rows.
     std::unique_ptr<TPageInsert> BeginInsert();

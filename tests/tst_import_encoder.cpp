@@ -59,6 +59,8 @@ void TestEncoder::fileIsStoredAtItsOwnSize_data() {
     QTest::newRow("jpeg odd width 17x9") << "jpeg" << QSize(17, 9) << false;
     QTest::newRow("webp odd width 9x16") << "webp" << QSize(9, 16) << false;
     QTest::newRow("gif larger than one clear run 300x40") << "gif" << QSize(300, 40) << true;
+    // Beyond Qt's default 128 MiB picture allocation limit.
+    QTest::newRow("png A4 scanned at 600 dpi") << "png" << QSize(4960, 7016) << true;
 }
 
 // Lossless formats: a red top-left pixel on blue shows that rows are stored bottom-up with

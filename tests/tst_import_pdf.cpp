@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QtTest>
+#include <SQLiteCpp/SQLiteCpp.h>
 
 namespace {
 
@@ -57,6 +58,7 @@ private slots:
     void sameTitleTwiceRendersThenRefuses();
     void textFileStoresAndShowsNothing();
     void damagedPdfIsReportedAndStoresNothing();
+    void failedInsertRemovesTheListedTitleAgain();
     void dialogPreviewsThePdfsFirstPage();
 
 private:
@@ -185,6 +187,24 @@ void TestPdfImport::damagedPdfIsReportedAndStoresNothing() {
     QCOMPARE(Form1->ListBox1->count(), 1);
     QCOMPARE(reports.size(), 1);
     QVERIFY2(reports[0].contains("damaged.pdf"), qPrintable(reports[0]));
+    verifyFinished();
+}
+
+// The title is listed before its rows are written; a store that refuses the rows must not leave
+// a title on the list that has no pages.
+void TestPdfImport::failedInsertRemovesTheListedTitleAgain() {
+    writePdf(path("doc.pdf"), {kPortrait, kPortrait});
+    appendTitle(home->databasePath(), "Existing", 1);
+    open();
+    const QByteArray before = fileHash(home->databasePath());
+    SQLite::Database other(home->databasePath().toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("begin immediate"); // another program holds the write lock
+    runOpen(path("doc.pdf"), "Locked out", false);
+    other.exec("rollback");
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(fileHash(home->databasePath()), before);
+    QCOMPARE(Form1->ListBox1->count(), 1);
+    QCOMPARE(Form1->ListBox1->item(0)->text(), QString("Existing"));
     verifyFinished();
 }
 

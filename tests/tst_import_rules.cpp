@@ -2,8 +2,11 @@
 // entry paths kept inside the scratch folder, row numbers, the spread mark and the extraction bar.
 #include "import/ImportRules.h"
 #include "import/ScratchFolder.h"
+#include "store/Unit4.h"
+#include "support/TempHome.h"
 
 #include <QtTest>
+#include <SQLiteCpp/SQLiteCpp.h>
 
 #include <limits>
 
@@ -23,6 +26,8 @@ private slots:
     void extractionBar_data();
     void extractionBar();
     void rowIdsStayInRange();
+    void titleNumbers_data();
+    void titleNumbers();
 };
 
 void TestImportRules::pageImageNames_data() {
@@ -172,6 +177,45 @@ void TestImportRules::rowIdsStayInRange() {
     constexpr qint32 largest = std::numeric_limits<qint32>::max();
     QCOMPARE(pageRowId(largest - 2, 2), largest);
     QVERIFY_THROWS_EXCEPTION(ENumberingError, pageRowId(largest - 2, 3));
+}
+
+void TestImportRules::titleNumbers_data() {
+    QTest::addColumn<qint64>("largestId");
+    QTest::addColumn<qint64>("largestTitleId");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<int>("idNum");
+    QTest::addColumn<int>("titleId");
+    constexpr qint64 largest = std::numeric_limits<qint32>::max();
+    QTest::newRow("empty table") << qint64(0) << qint64(0) << false << 1 << 1;
+    QTest::newRow("after the largest values") << qint64(6) << qint64(2) << false << 7 << 3;
+    QTest::newRow("last free ID") << largest - 1 << qint64(2) << false << int(largest) << 3;
+    QTest::newRow("ID at its largest value") << largest << qint64(2) << true << 0 << 0;
+    QTest::newRow("TITLE_ID at its largest value") << qint64(6) << largest << true << 0 << 0;
+    // Another tool may have written wider ids; they must not wrap round to negative ones.
+    QTest::newRow("ID beyond 32 bits") << largest + 1 << qint64(2) << true << 0 << 0;
+}
+
+void TestImportRules::titleNumbers() {
+    QFETCH(qint64, largestId);
+    QFETCH(qint64, largestTitleId);
+    QFETCH(bool, refused);
+    TempHome home;
+    TDataModule4 store;
+    if (largestId > 0) {
+        SQLite::Database db(home.databasePath().toStdString(), SQLite::OPEN_READWRITE);
+        SQLite::Statement insert(db, "insert into pdfdatabase values (:id, 1, x'00', :title_id, "
+                                     "'Old', 0)");
+        insert.bind(":id", static_cast<int64_t>(largestId));
+        insert.bind(":title_id", static_cast<int64_t>(largestTitleId));
+        insert.exec();
+    }
+    if (refused) {
+        QVERIFY_THROWS_EXCEPTION(ENumberingError, newTitleNumbers(store));
+        return;
+    }
+    const TTitleNumbers numbers = newTitleNumbers(store);
+    QTEST(int(numbers.IdNum), "idNum");
+    QTEST(int(numbers.TitleId), "titleId");
 }
 
 QTEST_APPLESS_MAIN(TestImportRules)

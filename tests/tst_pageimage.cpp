@@ -45,6 +45,8 @@ void TestPageImage::encodedPageIsZlibOfABmpFile_data() {
     QTest::newRow("odd width pads rows") << QSize(3, 5);
     QTest::newRow("landscape") << QSize(301, 7);
     QTest::newRow("page") << QSize(425, 550);
+    // Beyond Qt's default 128 MiB picture allocation limit.
+    QTest::newRow("A4 scanned at 600 dpi") << QSize(4960, 7016);
 }
 
 void TestPageImage::encodedPageIsZlibOfABmpFile() {
