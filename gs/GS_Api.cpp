@@ -712,11 +712,12 @@ void TGS_Api::LocateLibrary(const QString& ADllPath) {
     if (!folder.endsWith(u'/'))
         folder += u'/';
     const QString path = folder + GS_LIBRARY_NAME;
-    SetLibraryFolder(folder);
-    FDllPath = folder;
+    // A folder that does not hold the library must not steer later loads.
     if (!QFileInfo::exists(path))
         throw EFileNotFoundException(
             FormatMessage(QStringLiteral("couldn't find the Ghostscript Dll at %s"), {path}));
+    SetLibraryFolder(folder);
+    FDllPath = folder;
 }
 
 void TGS_Api::CreateLogs() {}
@@ -1011,7 +1012,11 @@ const QStringList* TGS_Api::DefaultDeviceList() {
 void TGS_Api::SetDefaultDeviceList(const QStringList& value) {
     if (&value == FDefaultDeviceList.get())
         return;
-    FDefaultDeviceList = std::make_unique<QStringList>(value);
+    // Replaced in place: a list handed out by DefaultDeviceList stays valid.
+    if (FDefaultDeviceList)
+        *FDefaultDeviceList = value;
+    else
+        FDefaultDeviceList = std::make_unique<QStringList>(value);
     const QByteArray text = value.join(u' ').toLocal8Bit();
     FLastErrorCode = CheckInitResult(
         gsapi_set_default_device_list(FInstance, text.constData(), static_cast<int>(text.size())));

@@ -326,6 +326,8 @@ public:
 
     // Raised at the end of every run, on the main thread for a worker run. The handler may
     // free this object: nothing touches it afterwards, and a worker lets go of it first.
+    // This is the only safe place to free it during a worker run: the destructor waits for the
+    // worker, which would wait in turn for a text handler that is freeing the object.
     TNotifyEvent OnAfterExecute;
     TNotifyEvent OnAfterInitWithArgs;
     TNotifyFuncEvent OnPoll;

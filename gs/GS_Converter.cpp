@@ -97,6 +97,10 @@ void TGS_Converter::MergeUserParams(QStringList& AParams) {
 }
 
 bool TGS_Converter::Convert(const QStringList& InFiles, const QString& OutFile, bool Threaded) {
+    // A worker run owns the instance, the logs and the end handler until it ends: a further
+    // request is dropped untouched (a threaded one still answers true, as the worker start does).
+    if (ThreadUsed())
+        return Threaded;
     if (!CheckInputFiles(InFiles)) {
         ThreadTerminated(this);
         return false;

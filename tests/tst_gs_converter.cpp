@@ -245,6 +245,13 @@ private slots:
         QVERIFY(converter->ThreadRunning());
         // A second request while the worker runs is accepted and does nothing.
         QVERIFY(converter->ToPdf(FOne, QString(), true));
+        // So does one that fails its input check, and a run on the calling thread is refused:
+        // neither may end the worker's run early.
+        QVERIFY(
+            converter->ToPdf(QStringList{QStringLiteral("/no/such/file.pdf")}, QString(), true));
+        QVERIFY(!converter->ToPdf(FOne, QString(), false));
+        QVERIFY(converter->ThreadRunning());
+        QCOMPARE(afterExecute, 0);
         QTRY_COMPARE_WITH_TIMEOUT(afterExecute, 1, 30000);
         QVERIFY(!heldAtEnd);
         QTRY_VERIFY(!converter->ThreadUsed());
