@@ -11,6 +11,8 @@
 
 #include <QLineEdit>
 
+#include <optional>
+
 TWindows::TWindows(const QString& currentPassword) {
     FForm1 = std::make_unique<TForm1>();
     Form1 = FForm1.get();
@@ -57,6 +59,18 @@ bool OpenPageStore() {
     }
 }
 
+// Reads the stored password; an error (the file locked by another program) is reported and
+// leaves no store, as when it cannot be opened.
+std::optional<QString> ReadStoredPassword() {
+    try {
+        return DataModule4->ReadPassword();
+    } catch (const std::exception& e) {
+        DataModule4.reset();
+        ShowErrorReport(QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 std::unique_ptr<TWindows> StartUp() {
@@ -65,7 +79,10 @@ std::unique_ptr<TWindows> StartUp() {
     if (!OpenPageStore())
         return nullptr;
     auto passwordDlg = std::make_unique<TPasswordDlg>();
-    const QString stored = DataModule4->ReadPassword();
+    const std::optional<QString> read = ReadStoredPassword();
+    if (!read)
+        return nullptr;
+    const QString& stored = *read;
     if (stored.isEmpty())
         return std::make_unique<TWindows>(stored);
 

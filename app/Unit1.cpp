@@ -180,6 +180,7 @@ void TForm1::CreatePages() {
     for (QWidget* sheet : {TabSheet1, TabSheet2, TabSheet3, TabSheet4, TabSheet5})
         PageControl1->addTab(sheet, QStringLiteral("TabSheet%1").arg(number++));
     PageControl1->setCurrentIndex(pgLibrary);
+    SheetArea()->installEventFilter(this);
     row->addWidget(PageControl1, 1);
 
     CreateLibraryPage();
@@ -424,6 +425,40 @@ void TForm1::PageControl1MouseEnter() {
         ReturnFromHelp();
 }
 
+QWidget* TForm1::SheetArea() const {
+    return TabSheet1 ? TabSheet1->parentWidget() : nullptr;
+}
+
+void TForm1::TrackPageControlPointer(QWidget* watched, QEvent* event) {
+    // The page control itself is its tab strip and the bare parts around the pages: the pages
+    // and their controls lie inside it, and the pointer reaching them does not enter it.
+    const auto onItself = [&](QPointF pos) {
+        return !SheetArea()->geometry().contains(watched->mapTo(PageControl1, pos.toPoint()));
+    };
+    bool onPageControl = FPointerOnPageControl;
+    switch (event->type()) {
+    case QEvent::Enter:
+        onPageControl =
+            watched != SheetArea() && onItself(static_cast<QEnterEvent*>(event)->position());
+        break;
+    case QEvent::MouseMove:
+        // Moves over the pages that no control takes reach the page control as well.
+        if (watched != SheetArea())
+            onPageControl = onItself(static_cast<QMouseEvent*>(event)->position());
+        break;
+    case QEvent::Leave:
+        if (watched == PageControl1)
+            onPageControl = false;
+        break;
+    default:
+        return;
+    }
+    const bool entered = onPageControl && !FPointerOnPageControl;
+    FPointerOnPageControl = onPageControl;
+    if (entered)
+        Guarded([this] { PageControl1MouseEnter(); });
+}
+
 void TForm1::Memo1MouseUp(QMouseEvent* event) {
     if (event->button() == Qt::RightButton)
         ReturnFromHelp();
@@ -439,9 +474,11 @@ void TForm1::SetStatusText(int panel, const QString& text) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    // Only the program switches pages: every user action on the tabs is refused.
     if (!PageControl1)
         return QMainWindow::eventFilter(watched, event);
+    if (watched == PageControl1 || watched == PageControl1->tabBar() || watched == SheetArea())
+        TrackPageControlPointer(static_cast<QWidget*>(watched), event);
+    // Only the program switches pages: every user action on the tabs is refused.
     if (watched == PageControl1->tabBar()) {
         switch (type) {
         case QEvent::MouseButtonPress:
@@ -454,8 +491,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     if (watched == PageControl1) {
-        if (type == QEvent::Enter)
-            Guarded([this] { PageControl1MouseEnter(); });
         if (type == QEvent::MouseMove)
             Guarded(
                 [&] { TabSheet3MouseMove(PageControl1, static_cast<QMouseEvent*>(event)->pos()); });
@@ -474,7 +509,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         else if (type == QEvent::MouseMove)
             Guarded(
                 [&] { TabSheet3MouseMove(TabSheet3, static_cast<QMouseEvent*>(event)->pos()); });
-        else if (type == QEvent::MouseButtonPress)
+        // The second press of a double click arrives as a double click.
+        else if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
             Guarded([&] { Image2MouseDown(TabSheet3, static_cast<QMouseEvent*>(event)); });
         else if (type == QEvent::MouseButtonRelease)
             Guarded([&] { Image1MouseUp(static_cast<QMouseEvent*>(event)); });
@@ -487,10 +523,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     }
     if (type == QEvent::KeyPress && ActivePage() == pgSettings &&
         TabSheet5->isAncestorOf(qobject_cast<QWidget*>(watched))) {
-        // Enter on the settings page changes the password; Esc goes back.
+        // Enter clicks the button that has the focus, else the default button "変更"; Esc goes
+        // back.
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Guarded([this] { Button1Click(); });
+            auto* focused = qobject_cast<QPushButton*>(watched);
+            (focused ? focused : Button1)->click();
             return true;
         }
         if (key == Qt::Key_Escape) {

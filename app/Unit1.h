@@ -233,6 +233,12 @@ private:
     void CreateProgressPanel();
     void LoadCursors();
     void RemoveScratchFolder();
+    // Qt's stack that holds the five pages inside PageControl1.
+    QWidget* SheetArea() const;
+    // Follows the pointer over the page control, its tab strip and its pages; runs
+    // PageControl1MouseEnter when the pointer comes onto the page control itself.
+    void TrackPageControlPointer(QWidget* watched, QEvent* event);
+    bool FPointerOnPageControl = false;
     void AppendDeskRows(bool skipListed);
     void showPdfProgress();
     // Renders the PDF and stores its pages; false when it was refused without a message.

@@ -89,8 +89,12 @@ void TImage::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TImage::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (OnDblClick)
+    // Qt delivers the second press of a double click here: like any press it reaches the
+    // press handler, after the double-click handler. Only the left button double-clicks.
+    if (event->button() == Qt::LeftButton && OnDblClick)
         OnDblClick(event);
+    if (OnMouseDown)
+        OnMouseDown(event);
 }
 
 TListBox::TListBox(QWidget* parent)

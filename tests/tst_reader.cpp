@@ -74,10 +74,12 @@ void clickAt(QWidget* widget, QPoint pos, Qt::MouseButton button = Qt::LeftButto
 }
 
 enum class TInput { Key, LeftZone, RightZone };
+enum class TZone { Left, Middle, Right };
 
 } // namespace
 
 Q_DECLARE_METATYPE(TInput)
+Q_DECLARE_METATYPE(TZone)
 Q_DECLARE_METATYPE(TPageState)
 
 class TestReader : public TWindowFixture {
@@ -102,6 +104,8 @@ private slots:
     void damagedPageIsReportedAndThePreviousPictureStays();
     void rightButtonOpensHelp();
     void doubleClickInTheMiddleMaximisesAndRestores();
+    void doubleClickPressesTwice_data();
+    void doubleClickPressesTwice();
     void dragInTheMiddleMovesTheWindow();
 
     // --- spreads ---
@@ -455,6 +459,67 @@ void TestReader::doubleClickInTheMiddleMaximisesAndRestores() {
     QVERIFY(Form1->isMaximized());
     doubleClick(middleZone());
     QVERIFY(!Form1->isMaximized());
+}
+
+void TestReader::doubleClickPressesTwice_data() {
+    QTest::addColumn<bool>("spreads");
+    QTest::addColumn<TZone>("zone");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<bool>("maximised");
+    // Ten portrait pages, read from index 2: a page, or the screen (5, 6).
+    const QString help = QStringLiteral("右クリック::Help");
+    const QString paused = QStringLiteral("一時停止");
+    QTest::newRow("page, left zone: two pages back") << false << TZone::Left << 0 << help << false;
+    QTest::newRow("page, right zone: two pages on") << false << TZone::Right << 4 << help << false;
+    // Turning switched on and off again; the double click maximises.
+    QTest::newRow("page, middle zone: toggled twice")
+        << false << TZone::Middle << 2 << paused << true;
+    QTest::newRow("spread, left zone: two screens back")
+        << true << TZone::Left << 0 << help << false;
+    QTest::newRow("spread, right zone: two screens on")
+        << true << TZone::Right << 4 << help << false;
+    QTest::newRow("spread, middle zone: toggled twice")
+        << true << TZone::Middle << 2 << paused << true;
+}
+
+void TestReader::doubleClickPressesTwice() {
+    QFETCH(bool, spreads);
+    QFETCH(TZone, zone);
+    QFETCH(int, index);
+    QFETCH(QString, hint);
+    QFETCH(bool, maximised);
+    startWith(10);
+    QVERIFY(openTitle());
+    if (spreads)
+        Form1->doubleScreen->trigger();
+    goToIndex(2);
+    Form1->CheckBox1->setChecked(true);
+    // The spread page's sides are the page itself, its middle is a picture.
+    QWidget* page = spreads ? Form1->TabSheet3 : Form1->Image1;
+    const int y = page->height() / 2;
+    QPoint pos;
+    switch (zone) {
+    case TZone::Left:
+        pos = QPoint(5, y);
+        break;
+    case TZone::Middle:
+        pos = QPoint(spreads ? page->width() / 2 : middleZone().x(), y);
+        break;
+    case TZone::Right:
+        pos = QPoint(page->width() - 5, y);
+        break;
+    }
+    pos = page->mapTo(Form1, pos);
+    QWindow* window = Form1->windowHandle();
+    QTest::mouseMove(window, pos);
+    QTest::mouseDClick(window, Qt::LeftButton, {}, pos);
+    QCOMPARE(Form1->SliderIndex(), index);
+    QCOMPARE(Form1->Image1->toolTip(), hint);
+    QVERIFY(!Form1->Timer1->isActive());
+    QCOMPARE(Form1->isMaximized(), maximised);
+    QVERIFY(!Form1->dm);
+    QVERIFY(reports.isEmpty());
 }
 
 void TestReader::dragInTheMiddleMovesTheWindow() {

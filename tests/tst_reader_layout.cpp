@@ -1,6 +1,6 @@
-// The reader's decisions that need no window: screens of the spread view, slider keys and index,
-// page zones under the pointer, where the spread pictures stand and where the loading window
-// opens.
+// The reader's decisions that need no window: screens of the spread view, slider keys, page
+// zones under the pointer, where the spread pictures stand and where the loading window opens.
+// The mirrored slider index is read through the windows in tst_reader.
 #include "reader/PageLayout.h"
 #include "reader/ReaderRules.h"
 #include "reader/Unit3.h"
@@ -97,12 +97,6 @@ private slots:
         QFETCH(int, position);
         QFETCH(std::optional<int>, target);
         QCOMPARE(sliderKeyTarget(key, position, 9), target);
-    }
-
-    void sliderIndexMirrors() {
-        QCOMPARE(sliderIndex(2, 9, false), 2);
-        QCOMPARE(sliderIndex(2, 9, true), 7);
-        QCOMPARE(sliderIndex(0, 0, true), 0);
     }
 
     void pageZones_data() {

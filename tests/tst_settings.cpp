@@ -36,9 +36,11 @@ private slots:
     void passwordChanges_data();
     void passwordChanges();
     void nextStartAsksForTheNewPassword();
-    void enterChangesAndEscGoesBack();
+    void enterAndEscOnThePage_data();
+    void enterAndEscOnThePage();
     void stayOnTopAndIntervalEdit();
     void aboutBoxShowsItsTexts();
+    void aboutPanelHasALoweredOuterAndARaisedInnerBevel();
 
 private:
     void open(const QString& password) {
@@ -139,24 +141,56 @@ void TestSettings::nextStartAsksForTheNewPassword() {
     QCOMPARE(Form1->currentPassword, QString("second"));
 }
 
-void TestSettings::enterChangesAndEscGoesBack() {
+void TestSettings::enterAndEscOnThePage_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("changes");
+    QTest::addColumn<int>("page");
+    const int library = TForm1::pgLibrary;
+    const int settings = TForm1::pgSettings;
+    // Enter goes to the focused button, else to the default button "変更".
+    QTest::newRow("Enter in the new password") << "Edit2" << int(Qt::Key_Return) << true << library;
+    QTest::newRow("keypad Enter in the old password")
+        << "Edit1" << int(Qt::Key_Enter) << true << library;
+    QTest::newRow("Enter on StayOnTop") << "CheckBox1" << int(Qt::Key_Return) << true << library;
+    QTest::newRow("Enter on the change button")
+        << "Button1" << int(Qt::Key_Return) << true << library;
+    QTest::newRow("Enter on the back button")
+        << "Button2" << int(Qt::Key_Return) << false << library;
+    QTest::newRow("Esc in the old password") << "Edit1" << int(Qt::Key_Escape) << false << library;
+    QTest::newRow("other key") << "Edit2" << int(Qt::Key_F5) << false << settings;
+}
+
+void TestSettings::enterAndEscOnThePage() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(bool, changes);
+    QFETCH(int, page);
     open(QString());
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
     Form1->Action1->trigger();
     QCOMPARE(Form1->ActivePage(), int(TForm1::pgSettings));
     Form1->Edit2->setText("typed");
+    const QMap<QString, QWidget*> controls{{"Edit1", Form1->Edit1},
+                                           {"Edit2", Form1->Edit2},
+                                           {"Button1", Form1->Button1},
+                                           {"Button2", Form1->Button2},
+                                           {"CheckBox1", Form1->CheckBox1}};
+    QWidget* focused = controls.value(focus);
+    QVERIFY(focused);
+    focused->setFocus();
+    QCOMPARE(QApplication::focusWidget(), focused);
     bool shown = false;
     whenModal<QMessageBox>(driver.get(), [&shown](QMessageBox* box) {
         shown = true;
         box->accept();
     });
-    QTest::keyClick(Form1->Edit2, Qt::Key_Return);
+    QTest::keyClick(focused, Qt::Key(key));
     QTest::qWait(30);
-    QVERIFY(shown);
-    QCOMPARE(Form1->currentPassword, QString("typed"));
-
-    Form1->Action1->trigger();
-    QTest::keyClick(Form1->Edit1, Qt::Key_Escape);
-    QCOMPARE(Form1->ActivePage(), int(TForm1::pgLibrary));
+    QCOMPARE(shown, changes);
+    QCOMPARE(Form1->currentPassword, changes ? QString("typed") : QString());
+    QCOMPARE(Form1->ActivePage(), page);
+    QVERIFY(reports.isEmpty());
 }
 
 void TestSettings::stayOnTopAndIntervalEdit() {
@@ -188,6 +222,24 @@ void TestSettings::aboutBoxShowsItsTexts() {
     });
     Form1->version->trigger();
     QVERIFY(shown);
+}
+
+void TestSettings::aboutPanelHasALoweredOuterAndARaisedInnerBevel() {
+    TAboutBox box;
+    const QImage panel = box.Panel1->grab().toImage();
+    const QRgb dark = box.Panel1->palette().color(QPalette::Dark).rgb();
+    const QRgb light = box.Panel1->palette().color(QPalette::Light).rgb();
+    const int right = panel.width() - 1;
+    const int bottom = panel.height() - 1;
+    // Lowered outside: dark above and left, light below and right; raised inside the other way.
+    QCOMPARE(panel.pixel(0, 40), dark);
+    QCOMPARE(panel.pixel(40, 0), dark);
+    QCOMPARE(panel.pixel(right, 40), light);
+    QCOMPARE(panel.pixel(40, bottom), light);
+    QCOMPARE(panel.pixel(1, 40), light);
+    QCOMPARE(panel.pixel(40, 1), light);
+    QCOMPARE(panel.pixel(right - 1, 40), dark);
+    QCOMPARE(panel.pixel(40, bottom - 1), dark);
 }
 
 QTEST_MAIN(TestSettings)

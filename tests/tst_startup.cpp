@@ -9,9 +9,12 @@
 #include "app/Startup.h"
 #include "app/Unit1.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+#include <optional>
 
 #include <SQLiteCpp/Database.h>
 
@@ -26,20 +29,60 @@ void storePassword(const QString& databasePath, const QString& password) {
 }
 
 // Types each text in turn and presses OK; after the last one, ends the dialog with finalAction.
+// beforeOk, when given, runs before every OK.
 void answerPasswords(QObject* context, QStringList texts,
-                     std::function<void(TPasswordDlg*)> finalAction, int* shown) {
-    whenModal<TPasswordDlg>(context,
-                            [context, texts, finalAction, shown](TPasswordDlg* dialog) mutable {
-                                ++*shown;
-                                if (texts.isEmpty()) {
-                                    finalAction(dialog);
-                                    return;
-                                }
-                                dialog->Password->setText(texts.takeFirst());
-                                answerPasswords(context, texts, finalAction, shown);
-                                QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
-                            });
+                     std::function<void(TPasswordDlg*)> finalAction, int* shown,
+                     std::function<void()> beforeOk = {}) {
+    whenModal<TPasswordDlg>(
+        context, [context, texts, finalAction, shown, beforeOk](TPasswordDlg* dialog) mutable {
+            ++*shown;
+            if (texts.isEmpty()) {
+                finalAction(dialog);
+                return;
+            }
+            dialog->Password->setText(texts.takeFirst());
+            answerPasswords(context, texts, finalAction, shown, beforeOk);
+            if (beforeOk)
+                beforeOk();
+            QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+        });
 }
+
+// The first store keeps its open file after the name is gone (Linux keeps the inode): the file
+// is back at its path only when start-up opens the store a second time, which creates it.
+void removeDatabaseFile(const QString& path) {
+    QFile::remove(path);
+}
+
+// Another program takes the file for itself as soon as start-up builds its password dialog,
+// right after the page store has opened.
+class TLockWhenTheDialogIsBuilt : public QObject {
+public:
+    explicit TLockWhenTheDialogIsBuilt(const QString& path)
+        : FLocker(path.toStdString(), SQLite::OPEN_READWRITE) {
+        qApp->installEventFilter(this);
+    }
+    ~TLockWhenTheDialogIsBuilt() override {
+        qApp->removeEventFilter(this);
+        if (FLocked)
+            FLocker.exec("rollback");
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent*) override {
+        if (!FLocked && qobject_cast<TPasswordDlg*>(watched)) {
+            FLocker.exec("begin exclusive");
+            FLocked = true;
+        }
+        return false;
+    }
+
+private:
+    SQLite::Database FLocker;
+    bool FLocked = false;
+};
+
+enum class TFault { NotADatabase, LockedBefore, LockedAfterOpening };
 
 } // namespace
 
@@ -65,6 +108,7 @@ private slots:
     void dialogLooksAsDesigned();
     void leavingTheDialogEndsTheProgram_data();
     void leavingTheDialogEndsTheProgram();
+    void unusableDatabaseIsReportedAndEndsQuietly_data();
     void unusableDatabaseIsReportedAndEndsQuietly();
 
 private:
@@ -113,13 +157,16 @@ void TestStartup::onlyTheIdenticalPasswordOpens() {
     // A refused password brings the dialog back; Cancel then ends the program.
     answerPasswords(
         driver.get(), {typed},
-        [](TPasswordDlg* d) { QTest::mouseClick(d->CancelBtn, Qt::LeftButton); }, &shown);
+        [](TPasswordDlg* d) { QTest::mouseClick(d->CancelBtn, Qt::LeftButton); }, &shown,
+        [&home] { removeDatabaseFile(home.databasePath()); });
     const std::unique_ptr<TWindows> windows = StartUp();
     QCOMPARE(bool(windows), opens);
     QCOMPARE(shown, opens ? 1 : 2);
+    // Only the right password opens the store a second time.
+    QCOMPARE(QFile::exists(home.databasePath()), opens);
     if (opens) {
         QCOMPARE(Form1->currentPassword, QString("Secret 秘密"));
-        QVERIFY(DataModule4); // opened a second time for the rest of the run
+        // The windows were made from the first opening, which still read the title.
         QCOMPARE(Form1->ListBox1->count(), 1);
     }
 }
@@ -129,12 +176,16 @@ void TestStartup::wrongThreeTimesThenRight() {
     storePassword(home.databasePath(), "pw");
     int shown = 0;
     answerPasswords(
-        driver.get(), {"a", "b", "PW", "pw"}, [](TPasswordDlg* d) { d->reject(); }, &shown);
+        driver.get(), {"a", "b", "PW", "pw"}, [](TPasswordDlg* d) { d->reject(); }, &shown,
+        [&home] { removeDatabaseFile(home.databasePath()); });
     const std::unique_ptr<TWindows> windows = StartUp();
     QVERIFY(windows);
     QCOMPARE(shown, 4);
-    QVERIFY(DataModule4);
-    QCOMPARE(DataModule4->ReadPassword(), QString("pw"));
+    // The second opening made a new, empty file, and it serves the rest of the run.
+    QVERIFY(QFile::exists(home.databasePath()));
+    QCOMPARE(DataModule4->ReadPassword(), QString());
+    QCOMPARE(Form1->ListBox1->count(), 1);
+    QVERIFY(reports.isEmpty());
 }
 
 void TestStartup::dialogLooksAsDesigned() {
@@ -179,18 +230,56 @@ void TestStartup::leavingTheDialogEndsTheProgram() {
     QVERIFY(reports.isEmpty());
 }
 
+void TestStartup::unusableDatabaseIsReportedAndEndsQuietly_data() {
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("namesTheFile");
+    QTest::newRow("not a database") << int(TFault::NotADatabase) << true;
+    QTest::newRow("locked by another program") << int(TFault::LockedBefore) << true;
+    QTest::newRow("locked once the store is open") << int(TFault::LockedAfterOpening) << false;
+}
+
 void TestStartup::unusableDatabaseIsReportedAndEndsQuietly() {
+    QFETCH(int, fault);
+    QFETCH(bool, namesTheFile);
     TempHome home;
-    QFile file(home.databasePath());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(4096, 'x'));
-    file.close();
+    const QString path = home.databasePath();
+    std::optional<SQLite::Database> locker;
+    std::optional<TLockWhenTheDialogIsBuilt> lateLocker;
+    switch (TFault(fault)) {
+    case TFault::NotADatabase: {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        break;
+    }
+    case TFault::LockedBefore:
+        storePassword(path, "pw");
+        locker.emplace(path.toStdString(), SQLite::OPEN_READWRITE);
+        locker->exec("begin exclusive");
+        break;
+    case TFault::LockedAfterOpening:
+        storePassword(path, "pw");
+        lateLocker.emplace(path);
+        break;
+    }
+    int shown = 0;
+    answerPasswords(
+        driver.get(), {"pw"}, [](TPasswordDlg* d) { d->reject(); }, &shown);
     const std::unique_ptr<TWindows> windows = StartUp();
     QVERIFY(!windows);
+    QVERIFY(!Form1);
+    QVERIFY(!DataModule4);
+    QCOMPARE(shown, 0);
     QCOMPARE(reports.size(), 1);
-    QVERIFY2(reports[0].contains(home.databasePath()), qPrintable(reports[0]));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray(4096, 'x'));
+    if (namesTheFile)
+        QVERIFY2(reports[0].contains(path), qPrintable(reports[0]));
+    else
+        QVERIFY2(reports[0].contains("locked"), qPrintable(reports[0]));
+    if (TFault(fault) == TFault::NotADatabase) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray(4096, 'x'));
+    }
 }
 
 QTEST_MAIN(TestStartup)

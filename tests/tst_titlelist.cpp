@@ -11,6 +11,7 @@
 #include "reader/Thumbnails.h"
 
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
@@ -58,6 +59,8 @@ private slots:
     void tabClicksAreRefused();
     void helpPageReturnsToTheMatchingView_data();
     void helpPageReturnsToTheMatchingView();
+    void pointerEnteringThePageControlLeavesHelp_data();
+    void pointerEnteringThePageControlLeavesHelp();
     void leftoverScratchFolderIsRemovedAtStart();
     void undecodableFirstPageIsReportedOnceAndFramedEmpty();
 
@@ -68,6 +71,12 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
     }
     QImage desk() { return Form1->PaintBox1->grab().toImage(); }
+    // Puts the pointer on the status bar. Qt drops a move to where the pointer already is (the
+    // last test may have left it there): the second move always reaches the new window.
+    void pointOutsideThePageControl() {
+        for (const QPoint& place : {QPoint(5, 5), QPoint(6, 6)})
+            QTest::mouseMove(Form1->windowHandle(), Form1->StatusBar1->mapTo(Form1, place));
+    }
 };
 
 void TestTitleList::thumbnailSizes_data() {
@@ -238,9 +247,66 @@ void TestTitleList::helpPageReturnsToTheMatchingView() {
     QCOMPARE(Form1->ActivePage(), page);
 
     Form1->SetActivePage(TForm1::pgHelp);
-    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-    QApplication::sendEvent(Form1->PageControl1, &enter);
+    pointOutsideThePageControl();
+    QTabBar* tabs = Form1->PageControl1->tabBar();
+    QTest::mouseMove(Form1->windowHandle(), tabs->mapTo(Form1, tabs->tabRect(0).center()));
     QCOMPARE(Form1->ActivePage(), page);
+}
+
+void TestTitleList::pointerEnteringThePageControlLeavesHelp_data() {
+    QTest::addColumn<bool>("underPointer");
+    QTest::addColumn<QStringList>("path");
+    QTest::addColumn<bool>("leaves");
+    // The pointer starts on the status bar, outside the page control; or the help page opens
+    // under it, as after a right click on a page.
+    QTest::newRow("onto the help text") << false << QStringList{"text"} << false;
+    QTest::newRow("across the help text") << false << QStringList{"text", "text corner"} << false;
+    QTest::newRow("onto the help text and out again")
+        << false << QStringList{"text", "outside"} << false;
+    QTest::newRow("onto the tab strip") << false << QStringList{"tab"} << true;
+    QTest::newRow("onto the strip below the tabs") << false << QStringList{"below tabs"} << true;
+    QTest::newRow("from the help text onto the tab strip")
+        << false << QStringList{"text", "tab"} << true;
+    QTest::newRow("from the help text onto the strip below the tabs")
+        << false << QStringList{"text", "below tabs"} << true;
+    QTest::newRow("opened under the pointer, across the help text")
+        << true << QStringList{"text corner"} << false;
+    QTest::newRow("opened under the pointer, onto the tab strip")
+        << true << QStringList{"tab"} << true;
+    QTest::newRow("opened under the pointer, onto the strip below the tabs")
+        << true << QStringList{"below tabs"} << true;
+}
+
+void TestTitleList::pointerEnteringThePageControlLeavesHelp() {
+    QFETCH(bool, underPointer);
+    QFETCH(QStringList, path);
+    QFETCH(bool, leaves);
+    open();
+    QTabWidget* control = Form1->PageControl1;
+    QTabBar* tabs = control->tabBar();
+    // The help text fills the page area; it is laid out only once the help page shows.
+    QWidget* pages = Form1->TabSheet1->parentWidget();
+    const QMap<QString, QPoint> places{
+        {"outside", Form1->StatusBar1->mapTo(Form1, QPoint(20, 5))},
+        {"text", pages->mapTo(Form1, QPoint(20, 20))},
+        {"text corner", pages->mapTo(Form1, QPoint(pages->width() - 5, pages->height() - 5))},
+        {"tab", tabs->mapTo(Form1, tabs->tabRect(0).center())},
+        {"below tabs", control->mapTo(Form1, QPoint(tabs->geometry().center().x(),
+                                                    tabs->geometry().bottom() + 20))},
+    };
+    // The strip below the tabs belongs to the page control itself.
+    QCOMPARE(Form1->childAt(places["below tabs"]), control);
+    pointOutsideThePageControl();
+    if (underPointer)
+        QTest::mouseMove(Form1->windowHandle(), places["text"]);
+    Form1->SetActivePage(TForm1::pgHelp);
+    QTRY_COMPARE(Form1->childAt(places["text corner"]), Form1->Memo1->viewport());
+    // Only the last step may leave the help page.
+    for (const QString& place : path) {
+        QCOMPARE(Form1->ActivePage(), int(TForm1::pgHelp));
+        QTest::mouseMove(Form1->windowHandle(), places[place]);
+    }
+    QCOMPARE(Form1->ActivePage(), int(leaves ? TForm1::pgSinglePage : TForm1::pgHelp));
 }
 
 void TestTitleList::leftoverScratchFolderIsRemovedAtStart() {
