@@ -195,10 +195,16 @@ void TDataModule4::OpenSettings() {
 QString TDataModule4::ReadPassword() {
     if (!FSettingsRowId)
         return {};
-    SQLite::Statement cursor(*FDConnection1, kSelectSettings);
-    while (cursor.executeStep()) {
-        if (cursor.getColumn(0).getInt64() == *FSettingsRowId)
-            return text(cursor.getColumn(1));
+    try {
+        SQLite::Statement cursor(*FDConnection1, kSelectSettings);
+        while (cursor.executeStep()) {
+            if (cursor.getColumn(0).getInt64() == *FSettingsRowId)
+                return text(cursor.getColumn(1));
+        }
+    } catch (const SQLite::Exception& e) {
+        // Read at start-up only: a file locked by another program is as unusable as a damaged one.
+        throw EStoreOpenError(
+            QString("The database %1 cannot be used: %2").arg(FPath, e.what()).toStdString());
     }
     return {};
 }

@@ -232,15 +232,13 @@ void TestStartup::leavingTheDialogEndsTheProgram() {
 
 void TestStartup::unusableDatabaseIsReportedAndEndsQuietly_data() {
     QTest::addColumn<int>("fault");
-    QTest::addColumn<bool>("namesTheFile");
-    QTest::newRow("not a database") << int(TFault::NotADatabase) << true;
-    QTest::newRow("locked by another program") << int(TFault::LockedBefore) << true;
-    QTest::newRow("locked once the store is open") << int(TFault::LockedAfterOpening) << false;
+    QTest::newRow("not a database") << int(TFault::NotADatabase);
+    QTest::newRow("locked by another program") << int(TFault::LockedBefore);
+    QTest::newRow("locked once the store is open") << int(TFault::LockedAfterOpening);
 }
 
 void TestStartup::unusableDatabaseIsReportedAndEndsQuietly() {
     QFETCH(int, fault);
-    QFETCH(bool, namesTheFile);
     TempHome home;
     const QString path = home.databasePath();
     std::optional<SQLite::Database> locker;
@@ -271,10 +269,7 @@ void TestStartup::unusableDatabaseIsReportedAndEndsQuietly() {
     QVERIFY(!DataModule4);
     QCOMPARE(shown, 0);
     QCOMPARE(reports.size(), 1);
-    if (namesTheFile)
-        QVERIFY2(reports[0].contains(path), qPrintable(reports[0]));
-    else
-        QVERIFY2(reports[0].contains("locked"), qPrintable(reports[0]));
+    QVERIFY2(reports[0].contains(path), qPrintable(reports[0]));
     if (TFault(fault) == TFault::NotADatabase) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
