@@ -142,6 +142,9 @@ public:
     void ShowSinglePage();
     // The picture pressed last: a double click acts on its zone.
     TImage* PressedImage = nullptr;
+    // What a press on a page does in every view: the right button opens help, the left one
+    // turns in a side zone. True for a left press in the middle zone, which each view handles.
+    bool PagePressInMiddle(QMouseEvent* event, TCursorNumber zone);
 
     // --- spreads (reader/Spreads.cpp) ---
     void doubleScreenExecute();

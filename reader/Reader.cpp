@@ -87,27 +87,33 @@ bool TForm1::FormKeyDown(QKeyEvent* event) {
     return true;
 }
 
-void TForm1::Image1MoueDown(QMouseEvent* event) {
-    PressedImage = Image1;
+bool TForm1::PagePressInMiddle(QMouseEvent* event, TCursorNumber zone) {
     if (event->button() == Qt::RightButton) {
         SetActivePage(pgHelp);
-        return;
+        return false;
     }
     if (event->button() != Qt::LeftButton)
-        return;
-    switch (Image1->CursorNumber()) {
+        return false;
+    switch (zone) {
     case TCursorNumber::Left:
         TrackBar1->setValue(TrackBar1->value() - 1);
-        break;
+        return false;
     case TCursorNumber::Right:
         TrackBar1->setValue(TrackBar1->value() + 1);
-        break;
+        return false;
     case TCursorNumber::Default:
-        togglePageTurn();
-        dp = event->position().toPoint();
-        dm = true;
-        break;
+        return true;
     }
+    return false;
+}
+
+void TForm1::Image1MoueDown(QMouseEvent* event) {
+    PressedImage = Image1;
+    if (!PagePressInMiddle(event, Image1->CursorNumber()))
+        return;
+    togglePageTurn();
+    dp = event->position().toPoint();
+    dm = true;
 }
 
 void TForm1::Image1MouseMove(QMouseEvent* event) {

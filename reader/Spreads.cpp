@@ -113,25 +113,10 @@ void TForm1::Image2MouseMove(TImage* sender, QMouseEvent* event) {
 void TForm1::Image2MouseDown(QObject* sender, QMouseEvent* event) {
     auto* image = qobject_cast<TImage*>(sender);
     PressedImage = image;
-    if (event->button() == Qt::RightButton) {
-        SetActivePage(pgHelp);
+    if (!PagePressInMiddle(event, image ? image->CursorNumber() : TabSheet3Cursor))
         return;
-    }
-    if (event->button() != Qt::LeftButton)
-        return;
-    switch (image ? image->CursorNumber() : TabSheet3Cursor) {
-    case TCursorNumber::Left:
-        TrackBar1->setValue(TrackBar1->value() - 1);
-        break;
-    case TCursorNumber::Right:
-        TrackBar1->setValue(TrackBar1->value() + 1);
-        break;
-    case TCursorNumber::Default: {
-        togglePageTurn();
-        dm = true;
-        const QPoint pointer = event->globalPosition().toPoint();
-        dp = QPoint(pointer.x() - x(), pointer.y() - y());
-        break;
-    }
-    }
+    togglePageTurn();
+    dm = true;
+    const QPoint pointer = event->globalPosition().toPoint();
+    dp = QPoint(pointer.x() - x(), pointer.y() - y());
 }
