@@ -244,6 +244,8 @@ private:
     bool FPointerOnPageControl = false;
     void AppendDeskRows(bool skipListed);
     void showPdfProgress();
+    // One step on a progress bar, drawn at once: the message loop does not run during an import.
+    static void StepProgress(QProgressBar* bar);
     // Renders the PDF and stores its pages; false when it was refused without a message.
     bool renderAndStorePdf(const QString& fileName);
     void storePdfPages(int n);

@@ -3,14 +3,21 @@
 
 #include "Unit4.h"
 
-#include <QStringList>
-
 #include <algorithm>
 #include <limits>
 
 namespace {
 
 constexpr qint64 kMaxRowNumber = std::numeric_limits<qint32>::max();
+
+// The seven page image extensions, in their order, with Qt's decoder for each.
+struct TPageImageExtension {
+    const char* Extension;
+    const char* Format;
+};
+constexpr TPageImageExtension kPageImageExtensions[] = {
+    {".bmp", "bmp"}, {".jpg", "jpeg"},  {".jpeg", "jpeg"}, {".png", "png"},
+    {".gif", "gif"}, {".webp", "webp"}, {".svg", "svg"}};
 
 qint32 nextNumber(qint64 largest, const char* column) {
     if (largest + 1 > kMaxRowNumber)
@@ -29,11 +36,19 @@ QString fileExtension(const QString& name) {
 }
 
 bool isPageImageName(const QString& name) {
-    const QStringList extensions{QStringLiteral(".bmp"),  QStringLiteral(".jpg"),
-                                 QStringLiteral(".jpeg"), QStringLiteral(".png"),
-                                 QStringLiteral(".gif"),  QStringLiteral(".webp"),
-                                 QStringLiteral(".svg")};
-    return extensions.contains(fileExtension(name), Qt::CaseSensitive);
+    const QString extension = fileExtension(name);
+    return std::any_of(
+        std::begin(kPageImageExtensions), std::end(kPageImageExtensions),
+        [&](const TPageImageExtension& e) { return extension == QLatin1String(e.Extension); });
+}
+
+QByteArray pageImageFormat(const QString& name) {
+    const QString extension = fileExtension(name).toLower();
+    for (const TPageImageExtension& e : kPageImageExtensions) {
+        if (extension == QLatin1String(e.Extension))
+            return e.Format;
+    }
+    return {};
 }
 
 QString titleFromFileName(const QString& path) {

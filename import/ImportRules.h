@@ -2,6 +2,7 @@
 // title a file suggests, the numbers of a new title, the spread mark and the extraction bar.
 #pragma once
 
+#include <QByteArray>
 #include <QSize>
 #include <QString>
 
@@ -20,6 +21,10 @@ QString fileExtension(const QString& name);
 
 // True when the extension is one of the seven page image extensions, letter case included.
 bool isPageImageName(const QString& name);
+
+// Qt's decoder for a page image file by its extension in any letter case ("jpeg" for .JPG);
+// empty when the extension is not one of the seven.
+QByteArray pageImageFormat(const QString& name);
 
 // The file's name without its folder and without its last extension.
 QString titleFromFileName(const QString& path);

@@ -30,9 +30,9 @@ const QString kCoverBox = QStringLiteral("表紙あり");
 const QString kNotice = QStringLiteral("読み込みには少々時間がかかります.");
 const QString kOk = QStringLiteral("OK");
 const QString kCancel = QStringLiteral("キャンセル");
-// Qt's own chooser matches name filters without regard to letter case.
 // Enough to recognise the first page in a 161 x 217 box.
 constexpr int kPreviewDpi = 24;
+// Qt's own chooser matches name filters without regard to letter case.
 const QString kFilter = QStringLiteral("PDF, ZIP (*.PDF *.ZIP)");
 
 template <typename Control>

@@ -51,11 +51,6 @@ QString ghostscriptErrors(const TGS_PdfConverter& converter) {
     return lines.join(u'\n');
 }
 
-void bump(QProgressBar* bar) {
-    bar->setValue(bar->value() + 1);
-    bar->repaint(); // the message loop does not run during an import
-}
-
 } // namespace
 
 EPdfImportError::EPdfImportError(const QString& message)
@@ -96,7 +91,7 @@ void TForm1::showPdfProgress() {
     pdf->GSDisplay->OnPage = [this](void*, int, int) {
         if (ProgressBar1->value() >= ProgressBar1->maximum())
             ProgressBar1->setMaximum(ProgressBar1->value() + 1);
-        bump(ProgressBar1);
+        StepProgress(ProgressBar1);
         return 0;
     };
 }
@@ -142,7 +137,7 @@ void TForm1::storePdfPages(int n) {
         const QImage& page = pdf->GSDisplay->GetPage(i)->Bitmap();
         insert->Add({pageRowId(id_num, i), i + 1, stream, title_id, title,
                      subImageValue(page.size(), i, hyousi)});
-        bump(ProgressBar2);
+        StepProgress(ProgressBar2);
     });
     for (int i = 0; i < n; ++i)
         encoders.Add(std::make_unique<TMyThread>(pdf->GSDisplay->GetPage(i)->Bitmap()));

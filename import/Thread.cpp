@@ -12,25 +12,13 @@
 
 namespace {
 
-// Decoders by extension; Qt names JPEG "jpeg" whichever spelling the file uses.
-QByteArray decoderFor(const QString& fileName) {
-    const QString extension = fileExtension(fileName).toLower();
-    if (extension == QLatin1String(".jpg") || extension == QLatin1String(".jpeg"))
-        return "jpeg";
-    for (const char* format : {"bmp", "png", "gif", "webp", "svg"}) {
-        if (extension == QLatin1Char('.') + QLatin1String(format))
-            return format;
-    }
-    return {};
-}
-
 [[noreturn]] void decodeFailed(const QString& fileName, const QString& reason) {
     throw EPictureDecodeError(
         QStringLiteral("The picture %1 cannot be decoded: %2").arg(fileName, reason).toStdString());
 }
 
 QImage readPicture(const QString& fileName) {
-    const QByteArray format = decoderFor(fileName);
+    const QByteArray format = pageImageFormat(fileName);
     if (format.isEmpty())
         decodeFailed(fileName, QStringLiteral("no decoder is registered for its extension"));
     allowLargePictures();

@@ -68,8 +68,7 @@ void TZipArchive::TCloser::operator()(zip* archive) const {
     zip_discard(archive);
 }
 
-TZipArchive::TZipArchive(const QString& fileName)
-    : FFileName(fileName) {
+TZipArchive::TZipArchive(const QString& fileName) {
     int code = 0;
     zip_t* archive = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY, &code);
     if (!archive)

@@ -53,6 +53,5 @@ private:
     struct TCloser {
         void operator()(zip* archive) const;
     };
-    QString FFileName;
     std::unique_ptr<zip, TCloser> FArchive;
 };

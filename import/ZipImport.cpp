@@ -106,21 +106,24 @@ bool TForm1::importZip() {
 void TForm1::fillZipParams() {
     if (!pageInsert)
         throw std::logic_error("fillZipParams: no insert is open");
-    // Pages are decoded here, in order, while earlier pages still compress.
     std::vector<QRect> rects;
     TEncoderQueue encoders([&](int i, const QByteArray& stream) {
         pageInsert->Add({pageRowId(id_num, i), i + 1, stream, title_id, title,
                          subImageValue(rects[size_t(i)].size(), i, hyousi)});
     });
     for (const QString& file : std::as_const(fileList)) {
-        ProgressBar2->setValue(ProgressBar2->value() + 1);
-        ProgressBar2->repaint();
+        StepProgress(ProgressBar2);
         QRect rect;
         auto encoder = std::make_unique<TMyThread>(file, rect);
         rects.push_back(rect);
         encoders.Add(std::move(encoder));
     }
     encoders.Finish();
+}
+
+void TForm1::StepProgress(QProgressBar* bar) {
+    bar->setValue(bar->value() + 1);
+    bar->repaint();
 }
 
 void TForm1::zipProgress(const QString&, qint64 compressedSize, qint64 position) {

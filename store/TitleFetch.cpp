@@ -32,10 +32,8 @@ std::vector<TPageRow> TTitleFetch::Run(const QString& title) {
         SQLite::Statement query(db, kTitleRows);
         query.bind(":title", title.toStdString());
         while (!FAborted && query.executeStep()) {
-            const SQLite::Column image = query.getColumn(2);
             rows.push_back({query.getColumn(0).getInt(), query.getColumn(1).getInt(),
-                            QByteArray(static_cast<const char*>(image.getBlob()), image.getBytes()),
-                            query.getColumn(3).getInt(),
+                            blobBytes(query.getColumn(2)), query.getColumn(3).getInt(),
                             QString::fromUtf8(query.getColumn(4).getText()),
                             query.getColumn(5).getInt()});
         }

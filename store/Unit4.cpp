@@ -1,7 +1,6 @@
 // The page store: opening sequence, table creation and the statements on PDFDATA.SDB.
 #include "Unit4.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -43,6 +42,11 @@ QString text(const SQLite::Column& column) {
     return QString::fromUtf8(column.getText());
 }
 
+EStoreOpenError unusable(const QString& path, const QString& reason) {
+    return EStoreOpenError(
+        QString("The database %1 cannot be used: %2").arg(path, reason).toStdString());
+}
+
 qint64 maxValue(SQLite::Database& db, const char* sql) {
     SQLite::Statement query(db, sql);
     query.executeStep();
@@ -50,6 +54,10 @@ qint64 maxValue(SQLite::Database& db, const char* sql) {
 }
 
 } // namespace
+
+QByteArray blobBytes(const SQLite::Column& column) {
+    return QByteArray(static_cast<const char*>(column.getBlob()), column.getBytes());
+}
 
 // --- TPageMemTable ---------------------------------------------------------------------------
 
@@ -70,10 +78,6 @@ const TPageRow& TPageMemTable::Current() const {
     if (!FActive || FRows.empty())
         throw std::logic_error("FDMemTable1: no current row");
     return FRows[size_t(FCurrent)];
-}
-
-void TPageMemTable::First() {
-    FCurrent = 0;
 }
 
 bool TPageMemTable::Next() {
@@ -125,8 +129,7 @@ TDataModule4::TDataModule4()
         CreateMissingTables();
         OpenSettings();
     } catch (const SQLite::Exception& e) {
-        throw EStoreOpenError(
-            QString("The database %1 cannot be used: %2").arg(FPath, e.what()).toStdString());
+        throw unusable(FPath, QString::fromUtf8(e.what()));
     }
 }
 
@@ -151,10 +154,6 @@ void TDataModule4::EnsureFolder() const {
 }
 
 void TDataModule4::OpenConnection() {
-    const auto fail = [this](const QString& reason) {
-        return EStoreOpenError(
-            QString("The database %1 cannot be used: %2").arg(FPath, reason).toStdString());
-    };
     try {
         FDConnection1 = std::make_unique<SQLite::Database>(utf8(FPath), SQLite::OPEN_READWRITE |
                                                                             SQLite::OPEN_CREATE);
@@ -163,12 +162,12 @@ void TDataModule4::OpenConnection() {
         FDConnection1->execAndGet("select count(*) from sqlite_master");
     } catch (const SQLite::Exception& e) {
         FDConnection1.reset();
-        throw fail(QString::fromUtf8(e.what()));
+        throw unusable(FPath, QString::fromUtf8(e.what()));
     }
     // SQLite quietly falls back to read-only access; every import would then fail late.
     if (sqlite3_db_readonly(FDConnection1->getHandle(), "main") == 1) {
         FDConnection1.reset();
-        throw fail("the file is read-only");
+        throw unusable(FPath, QStringLiteral("the file is read-only"));
     }
 }
 
@@ -203,8 +202,7 @@ QString TDataModule4::ReadPassword() {
         }
     } catch (const SQLite::Exception& e) {
         // Read at start-up only: a file locked by another program is as unusable as a damaged one.
-        throw EStoreOpenError(
-            QString("The database %1 cannot be used: %2").arg(FPath, e.what()).toStdString());
+        throw unusable(FPath, QString::fromUtf8(e.what()));
     }
     return {};
 }
@@ -251,8 +249,7 @@ QByteArray TDataModule4::DeskImage(const TDeskRow& row) {
     query.bind(":id", row.ID);
     if (!query.executeStep())
         return {};
-    const SQLite::Column image = query.getColumn(0);
-    return QByteArray(static_cast<const char*>(image.getBlob()), image.getBytes());
+    return blobBytes(query.getColumn(0));
 }
 
 void TDataModule4::CloseQuery() {

@@ -35,6 +35,9 @@ struct TPageRow {
     qint32 SUBIMAGE = 0;
 };
 
+// The bytes of a BLOB column (empty for NULL).
+QByteArray blobBytes(const SQLite::Column& column);
+
 // One row of the desk query: the first page of a title. Its image is read when asked for.
 struct TDeskRow {
     qint32 ID = 0;
@@ -52,8 +55,6 @@ public:
     bool IsEmpty() const { return FRows.empty(); }
     // The current row; only valid while the table is open and not empty.
     const TPageRow& Current() const;
-    int RecNo() const { return FCurrent; }
-    void First();
     // Moves to the next row; false when there is none (the cursor then stays on the last row).
     bool Next();
     // Makes the row with this PAGE_ID current; false (current row unchanged) when there is none.
@@ -122,8 +123,6 @@ public:
 
     // The pages of the title being read.
     TPageMemTable FDMemTable1;
-
-    SQLite::Database& Connection() { return *FDConnection1; }
 
 private:
     void EnsureFolder() const;
