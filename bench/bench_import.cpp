@@ -8,6 +8,7 @@
 #include "app/Unit1.h"
 #include "import/OKCANCL2.h"
 #include "import/Thread.h"
+#include "tst_import_fixtures.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -17,8 +18,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRandomGenerator>
-
-#include <zip.h>
 
 #include <memory>
 
@@ -55,20 +54,13 @@ QByteArray scannedJpeg(int seed) {
     return jpeg;
 }
 
-void writeArchive(const QString& path, const std::vector<QByteArray>& jpegs) {
-    int code = 0;
-    zip_t* archive =
-        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    for (int i = 0; i < kPages; ++i) {
-        const QByteArray& jpeg = jpegs[size_t(i % kDistinctPages)];
-        zip_source_t* source =
-            zip_source_buffer(archive, jpeg.constData(), zip_uint64_t(jpeg.size()), 0);
-        const QByteArray name =
-            QStringLiteral("page%1.jpg").arg(i + 1, 3, 10, QLatin1Char('0')).toUtf8();
-        const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
-        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
-    }
-    zip_close(archive);
+// The distinct scans repeated to kPages entries, stored uncompressed: JPEG data does not shrink.
+std::vector<TZipFixtureEntry> archiveEntries(const std::vector<QByteArray>& jpegs) {
+    std::vector<TZipFixtureEntry> entries;
+    for (int i = 0; i < kPages; ++i)
+        entries.push_back({QStringLiteral("page%1.jpg").arg(i + 1, 3, 10, QLatin1Char('0')),
+                           jpegs[size_t(i % kDistinctPages)], true});
+    return entries;
 }
 
 } // namespace
@@ -79,7 +71,7 @@ KIVARO_BENCHMARK(zip_import_100_pages) {
     for (int i = 0; i < kDistinctPages; ++i)
         jpegs.push_back(scannedJpeg(i));
     const QString archive = QDir(home.path()).filePath(QStringLiteral("scans.zip"));
-    writeArchive(archive, jpegs);
+    writeZip(archive, archiveEntries(jpegs));
 
     // Where the time goes, for one page.
     const QString single = QDir(home.path()).filePath(QStringLiteral("one.jpg"));

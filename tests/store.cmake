@@ -1,3 +1,3 @@
 # Page store and stored page image codec.
 kivaro_add_test(tst_store SOURCES tst_store.cpp LIBS kivaro_store)
-kivaro_add_test(tst_pageimage SOURCES tst_pageimage.cpp LIBS kivaro_store z)
+kivaro_add_test(tst_pageimage SOURCES tst_pageimage.cpp LIBS kivaro_store)

@@ -1,10 +1,7 @@
 // The import dialog on real windows: its controls, the file chooser handing over a file, the
 // title from the file name, the entry list and preview of generated archives, cancelling the
 // chooser, and damaged archives reported while the dialog stays open.
-#include "TempHome.h"
-#include "Unit4.h"
-#include "app/ErrorReport.h"
-#include "app/Startup.h"
+#include "WindowFixture.h"
 #include "app/Unit1.h"
 #include "import/OKCANCL2.h"
 #include "tst_import_fixtures.h"
@@ -20,24 +17,6 @@
 #include <QtTest>
 
 namespace {
-
-struct TPreviewEntry {
-    QString Name;
-    QSize Size; // a picture of this size; an empty size gives a few bytes of text
-};
-
-std::vector<TZipFixtureEntry> archiveEntries(const QList<TPreviewEntry>& entries) {
-    std::vector<TZipFixtureEntry> result;
-    for (const TPreviewEntry& entry : entries) {
-        const QString extension = entry.Name.section('.', -1).toLower();
-        result.push_back({entry.Name, entry.Size.isEmpty()
-                                          ? QByteArray("text")
-                                          : pictureFile(filledImage(entry.Size.width(),
-                                                                    entry.Size.height(), Qt::green),
-                                                        extension)});
-    }
-    return result;
-}
 
 // Answers the next run of the file chooser: picks the file, or cancels with an empty path.
 void answerChooser(const QString& path) {
@@ -64,24 +43,16 @@ QWidget* nextByTab(QWidget* widget) {
 
 } // namespace
 
-Q_DECLARE_METATYPE(QList<TPreviewEntry>)
-
-class TestImportDialog : public QObject {
+class TestImportDialog : public TWindowFixture {
     Q_OBJECT
 private slots:
     void init() {
-        home = std::make_unique<TempHome>();
-        SetErrorReportHandler([this](const QString& m) { reports << m; });
-        DataModule4 = std::make_unique<TDataModule4>();
-        windows = std::make_unique<TWindows>(QString());
+        TWindowFixture::init();
+        openWindows();
     }
     void cleanup() {
         OKRightDlg->hide();
-        windows.reset();
-        DataModule4.reset();
-        SetErrorReportHandler({});
-        reports.clear();
-        home.reset();
+        TWindowFixture::cleanup();
     }
 
     void controlsAsDesigned();
@@ -93,13 +64,6 @@ private slots:
     void cancelledChooserKeepsEverything();
     void badArchiveIsReportedAndTheDialogStaysOpen_data();
     void badArchiveIsReportedAndTheDialogStaysOpen();
-
-private:
-    QString path(const QString& name) const { return QDir(home->path()).filePath(name); }
-
-    std::unique_ptr<TempHome> home;
-    std::unique_ptr<TWindows> windows;
-    QStringList reports;
 };
 
 void TestImportDialog::controlsAsDesigned() {
@@ -152,7 +116,7 @@ void TestImportDialog::chooserListsPdfAndZipInAnyLetterCase() {
 
 void TestImportDialog::chooserHandsOverTheFile() {
     const QString archive = path("Vol 1.zip");
-    writeZip(archive, archiveEntries({{"p1.png", QSize(8, 6)}}));
+    writeZip(archive, pictureEntries({{"p1.png", QSize(8, 6)}}));
     answerChooser(archive);
     OKRightDlg->SpeedButton1->click();
     QCOMPARE(OKRightDlg->FileName(), archive);
@@ -163,27 +127,27 @@ void TestImportDialog::chooserHandsOverTheFile() {
 }
 
 void TestImportDialog::archiveGivesEntryListAndPreview_data() {
-    QTest::addColumn<QList<TPreviewEntry>>("entries");
+    QTest::addColumn<TPictureEntries>("entries");
     QTest::addColumn<QSize>("preview");
     QTest::newRow("central-directory order, first picture shown")
-        << QList<TPreviewEntry>{{"p10.jpg", {30, 40}}, {"p2.jpg", {20, 10}}} << QSize(30, 40);
+        << TPictureEntries{{"p10.jpg", {30, 40}}, {"p2.jpg", {20, 10}}} << QSize(30, 40);
     QTest::newRow("folder entry first")
-        << QList<TPreviewEntry>{{"a/", {}}, {"a/1.png", {30, 40}}} << QSize();
+        << TPictureEntries{{"a/", {}}, {"a/1.png", {30, 40}}} << QSize();
     QTest::newRow("upper-case first entry")
-        << QList<TPreviewEntry>{{"P1.JPG", {30, 40}}, {"p2.jpg", {20, 10}}} << QSize();
-    QTest::newRow("text first") << QList<TPreviewEntry>{{"readme.txt", {}}, {"p1.png", {5, 5}}}
+        << TPictureEntries{{"P1.JPG", {30, 40}}, {"p2.jpg", {20, 10}}} << QSize();
+    QTest::newRow("text first") << TPictureEntries{{"readme.txt", {}}, {"p1.png", {5, 5}}}
                                 << QSize();
 }
 
 void TestImportDialog::archiveGivesEntryListAndPreview() {
-    QFETCH(QList<TPreviewEntry>, entries);
+    QFETCH(TPictureEntries, entries);
     QFETCH(QSize, preview);
     const QString archive = path("Vol 1.zip");
-    writeZip(archive, archiveEntries(entries));
+    writeZip(archive, pictureEntries(entries));
     OKRightDlg->SetFileName(archive);
 
     QStringList names;
-    for (const TPreviewEntry& entry : entries)
+    for (const TPictureEntry& entry : entries)
         names << entry.Name;
     QCOMPARE(Form1->arr, names);
     QCOMPARE(OKRightDlg->Edit1->text(), QStringLiteral("Vol 1"));
@@ -203,7 +167,7 @@ void TestImportDialog::pdfGivesTitleOnly() {
 
 void TestImportDialog::cancelledChooserKeepsEverything() {
     const QString archive = path("first.zip");
-    writeZip(archive, archiveEntries({{"p1.png", QSize(8, 6)}, {"p2.png", QSize(6, 8)}}));
+    writeZip(archive, pictureEntries({{"p1.png", QSize(8, 6)}, {"p2.png", QSize(6, 8)}}));
     OKRightDlg->SetFileName(archive);
     OKRightDlg->Edit1->setText(QStringLiteral("my title"));
     OKRightDlg->CheckBox1->setChecked(false);
@@ -238,7 +202,7 @@ void TestImportDialog::badArchiveIsReportedAndTheDialogStaysOpen() {
         writeZip(archive, {{"p1.png", "\x89PNG damaged"}, {"p2.png", "\x89PNG damaged"}});
     } else {
         if (archiveBytes.isEmpty()) {
-            writeZip(path("whole.zip"), archiveEntries({{"p1.png", QSize(50, 50)}}));
+            writeZip(path("whole.zip"), pictureEntries({{"p1.png", QSize(50, 50)}}));
             QFile whole(path("whole.zip"));
             whole.open(QIODevice::ReadOnly);
             archiveBytes = whole.readAll().left(whole.size() / 2);

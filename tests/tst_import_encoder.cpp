@@ -1,6 +1,7 @@
 // The page image encoder against real picture files: every stored value is one zlib stream
 // (proved by inflating with zlib itself) of a BMP file at the page's own size, with transparency
 // turned white; decoder errors leave the constructor, worker failures surface in Stream.
+#include "Bytes.h"
 #include "PageImage.h"
 #include "import/Thread.h"
 #include "tst_import_fixtures.h"
@@ -36,7 +37,7 @@ private slots:
     void fileIsStoredAtItsOwnSize();
     void transparencyBecomesWhite_data();
     void transparencyBecomesWhite();
-    void pictureIsStoredInTheStoreFormat();
+    void pictureGivesTheSameBmpStreamEveryTime();
     void encoderKeepsItsOwnCopy();
     void decoderErrorLeavesNoEncoder_data();
     void decoderErrorLeavesNoEncoder();
@@ -121,22 +122,25 @@ void TestEncoder::transparencyBecomesWhite() {
     QVERIFY2(near(bmpPixel(bmp, 2, 5), kRed, tolerance), "opaque part lost its colour");
 }
 
-// One writer of the format: a picture gives the store codec's bytes, and reading Stream again
-// gives the very same stream.
-void TestEncoder::pictureIsStoredInTheStoreFormat() {
+// A page handed over as a picture (as PDF import does) is stored as a level-9 stream of a 24-bit
+// BMP with its every pixel, and asking for Stream again gives the same bytes.
+void TestEncoder::pictureGivesTheSameBmpStreamEveryTime() {
     QImage page(123, 45, QImage::Format_RGB888);
     for (int y = 0; y < page.height(); ++y)
         for (int x = 0; x < page.width(); ++x)
             page.setPixelColor(x, y, QColor(x * 2, y * 5, (x * y) % 256));
     TMyThread encoder(page);
-    const QByteArray& first = encoder.Stream();
-    const QByteArray& second = encoder.Stream();
-    QCOMPARE(&first, &second);
-    QCOMPARE(first, encodePageImage(page));
-    const TBmpInfo info = bmpInfo(inflateWithZlib(first));
+    const QByteArray first = encoder.Stream();
+    QCOMPARE(encoder.Stream(), first);
+    QCOMPARE(first.left(2), QByteArray("\x78\xDA"));
+    const QByteArray bmp = inflateWithZlib(first);
+    const TBmpInfo info = bmpInfo(bmp);
     QVERIFY(info.Valid);
     QCOMPARE(QSize(info.Width, info.Height), page.size());
     QCOMPARE(info.BitsPerPixel, 24);
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            QCOMPARE(bmpPixel(bmp, x, y), page.pixelColor(x, y));
 }
 
 void TestEncoder::encoderKeepsItsOwnCopy() {

@@ -1,17 +1,13 @@
-// Fixtures of the import tests: archives, picture files, zlib inflating, BMP fields, stored rows.
+// Fixtures of the import tests: archives, picture files, stored rows.
 #include "tst_import_fixtures.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QFile>
-#include <QTest>
-#include <QtEndian>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <zip.h>
-#include <zlib.h>
 
 #include <map>
 #include <stdexcept>
@@ -129,10 +125,6 @@ QByteArray svgFile(const QImage& image) {
     return svg + "</svg>";
 }
 
-qint32 le32(const QByteArray& bytes, qsizetype at) {
-    return qFromLittleEndian<qint32>(bytes.constData() + at);
-}
-
 } // namespace
 
 void writeZip(const QString& path, const std::vector<TZipFixtureEntry>& entries) {
@@ -187,50 +179,18 @@ QImage filledImage(int width, int height, QColor colour) {
     return image;
 }
 
-QByteArray inflateWithZlib(const QByteArray& stream) {
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK)
+QByteArray entryPicture(const TPictureEntry& entry) {
+    if (entry.Size.isEmpty())
         return {};
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.constData()));
-    z.avail_in = uInt(stream.size());
-    QByteArray out;
-    char block[65536];
-    int result = Z_OK;
-    while (result == Z_OK) {
-        z.next_out = reinterpret_cast<Bytef*>(block);
-        z.avail_out = sizeof block;
-        result = inflate(&z, Z_NO_FLUSH);
-        out.append(block, qsizetype(sizeof block - z.avail_out));
-    }
-    const uInt trailing = z.avail_in;
-    inflateEnd(&z);
-    if (result != Z_STREAM_END || trailing != 0) {
-        QTest::qFail("not one complete zlib stream", __FILE__, __LINE__);
-        return {};
-    }
-    return out;
+    return pictureFile(filledImage(entry.Size.width(), entry.Size.height(), Qt::darkCyan),
+                       entry.Name.section('.', -1).toLower());
 }
 
-TBmpInfo bmpInfo(const QByteArray& bmp) {
-    TBmpInfo info;
-    if (bmp.size() < 54 || !bmp.startsWith("BM") || le32(bmp, 2) != bmp.size())
-        return info;
-    info.PixelOffset = le32(bmp, 10);
-    info.Width = le32(bmp, 18);
-    info.Height = le32(bmp, 22);
-    info.BitsPerPixel = qFromLittleEndian<quint16>(bmp.constData() + 28);
-    info.Stride = ((qsizetype(info.Width) * info.BitsPerPixel + 31) / 32) * 4;
-    info.Valid = le32(bmp, 14) >= 40 && info.Width > 0 && info.Height > 0 &&
-                 info.PixelOffset + info.Stride * info.Height == bmp.size();
-    return info;
-}
-
-QColor bmpPixel(const QByteArray& bmp, int x, int y) {
-    const TBmpInfo info = bmpInfo(bmp);
-    const int bytes = info.BitsPerPixel / 8;
-    const qsizetype at = info.PixelOffset + (info.Height - 1 - y) * info.Stride + x * bytes;
-    const auto byte = [&](int i) { return quint8(bmp.at(at + i)); };
-    return QColor(byte(2), byte(1), byte(0));
+std::vector<TZipFixtureEntry> pictureEntries(const TPictureEntries& entries) {
+    std::vector<TZipFixtureEntry> result;
+    for (const TPictureEntry& entry : entries)
+        result.push_back({entry.Name, entryPicture(entry)});
+    return result;
 }
 
 std::vector<TStoredRow> storedRows(const QString& databasePath) {
@@ -247,11 +207,4 @@ std::vector<TStoredRow> storedRows(const QString& databasePath) {
                         query.getColumn(5).getInt()});
     }
     return rows;
-}
-
-QByteArray fileHash(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }

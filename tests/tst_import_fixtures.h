@@ -1,11 +1,13 @@
 // Fixtures of the import tests: ZIP archives written with libzip, pictures in every page format
-// (GIF written by hand, since Qt reads GIF only), zlib's own inflater, BMP header fields and the
-// rows of a database file.
+// (GIF written by hand, since Qt reads GIF only) and the rows of a database file.
 #pragma once
 
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QList>
+#include <QMetaType>
+#include <QSize>
 #include <QString>
 
 #include <vector>
@@ -26,22 +28,16 @@ QByteArray pictureFile(const QImage& image, const QString& extension);
 // An opaque picture of one colour.
 QImage filledImage(int width, int height, QColor colour);
 
-// Inflates with zlib itself (window bits 15); fails the test on any error or trailing bytes.
-QByteArray inflateWithZlib(const QByteArray& stream);
-
-// The fields of a BMP file that readers rely on; Valid is false when the header is not sound.
-struct TBmpInfo {
-    bool Valid = false;
-    int Width = 0;
-    int Height = 0; // positive: rows bottom-up
-    int BitsPerPixel = 0;
-    qsizetype Stride = 0;
-    qsizetype PixelOffset = 0;
+struct TPictureEntry {
+    QString Name;
+    QSize Size; // a picture of this size in the format of the name's extension; empty: no bytes
 };
-TBmpInfo bmpInfo(const QByteArray& bmp);
+using TPictureEntries = QList<TPictureEntry>;
+Q_DECLARE_METATYPE(TPictureEntries)
 
-// The colour of pixel (x, y), top row 0, read straight from the BMP bytes (24 or 32 bits).
-QColor bmpPixel(const QByteArray& bmp, int x, int y);
+// The bytes of the entry: a one-colour picture, or nothing.
+QByteArray entryPicture(const TPictureEntry& entry);
+std::vector<TZipFixtureEntry> pictureEntries(const TPictureEntries& entries);
 
 struct TStoredRow {
     int Id = 0;
@@ -53,6 +49,3 @@ struct TStoredRow {
 };
 // All rows of pdfdatabase in ID order.
 std::vector<TStoredRow> storedRows(const QString& databasePath);
-
-// SHA-256 of a file's bytes.
-QByteArray fileHash(const QString& path);

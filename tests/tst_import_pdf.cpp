@@ -1,7 +1,7 @@
 // File → Open with PDFs made by Ghostscript's pdfwrite: pages and their spread marks, numbering,
 // a title imported twice, a text file, a damaged PDF, and the preview of the import dialog.
+#include "Bytes.h"
 #include "PageRows.h"
-#include "TempHome.h"
 #include "Unit4.h"
 #include "WindowFixture.h"
 #include "app/ErrorReport.h"
@@ -62,8 +62,6 @@ private slots:
     void dialogPreviewsThePdfsFirstPage();
 
 private:
-    void open() { openWindows(); }
-    QString path(const QString& name) const { return QDir(home->path()).filePath(name); }
     void runOpen(const QString& file, const QString& title, bool cover) {
         QTimer::singleShot(0, [=, this] {
             OKRightDlg->SetFileName(file);
@@ -100,7 +98,7 @@ void TestPdfImport::pagesAndSpreadMarks() {
     QFETCH(bool, cover);
     QFETCH(QList<int>, subImages);
     writePdf(path("doc.pdf"), pages);
-    open();
+    openWindows();
     runOpen(path("doc.pdf"), "Doc", cover);
     QVERIFY2(reports.isEmpty(), qPrintable(reports.join('\n')));
 
@@ -129,7 +127,7 @@ void TestPdfImport::numberingContinuesFromTheLargestValues() {
     appendTitle(home->databasePath(), "First", 3);
     appendTitle(home->databasePath(), "Second", 2);
     writePdf(path("doc.pdf"), {kPortrait, kPortrait});
-    open();
+    openWindows();
     DataModule4->DeleteTitle("Second");
     runOpen(path("doc.pdf"), "Third", false);
     const std::vector<TStoredRow> rows = storedRows(home->databasePath());
@@ -141,7 +139,7 @@ void TestPdfImport::numberingContinuesFromTheLargestValues() {
 
 void TestPdfImport::sameTitleTwiceRendersThenRefuses() {
     writePdf(path("doc.pdf"), {kPortrait, kPortrait});
-    open();
+    openWindows();
     runOpen(path("doc.pdf"), "Twice", false);
     const QByteArray before = fileHash(home->databasePath());
     runOpen(path("doc.pdf"), "TWICE", false);
@@ -156,7 +154,7 @@ void TestPdfImport::textFileStoresAndShowsNothing() {
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.write("Just some notes, no PDF at all.\n");
     text.close();
-    open();
+    openWindows();
     const QByteArray before = fileHash(home->databasePath());
     runOpen(text.fileName(), "Notes", false);
     QCOMPARE(fileHash(home->databasePath()), before);
@@ -180,7 +178,7 @@ void TestPdfImport::damagedPdfIsReportedAndStoresNothing() {
     damaged.close();
 
     appendTitle(home->databasePath(), "Existing", 1);
-    open();
+    openWindows();
     const QByteArray before = fileHash(home->databasePath());
     runOpen(damaged.fileName(), "Damaged", false);
     QCOMPARE(fileHash(home->databasePath()), before);
@@ -195,7 +193,7 @@ void TestPdfImport::damagedPdfIsReportedAndStoresNothing() {
 void TestPdfImport::failedInsertRemovesTheListedTitleAgain() {
     writePdf(path("doc.pdf"), {kPortrait, kPortrait});
     appendTitle(home->databasePath(), "Existing", 1);
-    open();
+    openWindows();
     const QByteArray before = fileHash(home->databasePath());
     SQLite::Database other(home->databasePath().toStdString(), SQLite::OPEN_READWRITE);
     other.exec("begin immediate"); // another program holds the write lock
@@ -210,7 +208,7 @@ void TestPdfImport::failedInsertRemovesTheListedTitleAgain() {
 
 void TestPdfImport::dialogPreviewsThePdfsFirstPage() {
     writePdf(path("a.b.PDF"), {QSize(792, 612), kPortrait}); // letter, landscape
-    open();
+    openWindows();
     OKRightDlg->SetFileName(path("a.b.PDF"));
     QCOMPARE(OKRightDlg->Edit1->text(), QString("a.b"));
     QVERIFY(!OKRightDlg->OleContainer1->isHidden());

@@ -1,8 +1,8 @@
 // File → Open with generated ZIP archives on real windows and a real store: page order, skipped
 // entries, the spread mark, numbering, refusals that change nothing, and failed imports that
 // leave the database byte for byte as it was with nothing written outside the scratch folder.
+#include "Bytes.h"
 #include "PageRows.h"
-#include "TempHome.h"
 #include "Unit4.h"
 #include "WindowFixture.h"
 #include "app/ErrorReport.h"
@@ -21,41 +21,12 @@
 
 namespace {
 
-struct TPage {
-    QString Name;
-    QSize Size; // empty: an entry of no bytes
-};
-using TPages = QList<TPage>;
-
-QByteArray entryData(const TPage& page) {
-    if (page.Size.isEmpty())
-        return {};
-    const QString extension = page.Name.section('.', -1).toLower();
-    return pictureFile(filledImage(page.Size.width(), page.Size.height(), Qt::darkCyan), extension);
-}
-
-std::vector<TZipFixtureEntry> entriesOf(const TPages& pages) {
-    std::vector<TZipFixtureEntry> entries;
-    for (const TPage& page : pages)
-        entries.push_back({page.Name, entryData(page)});
-    return entries;
-}
-
-QStringList listed() {
-    QStringList titles;
-    for (int i = 0; i < Form1->ListBox1->count(); ++i)
-        titles << Form1->ListBox1->item(i)->text();
-    return titles;
-}
-
 QSize storedSize(const QByteArray& stored) {
     const TBmpInfo info = bmpInfo(inflateWithZlib(stored));
     return info.Valid ? QSize(info.Width, info.Height) : QSize();
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(TPages)
 
 class TestZipImport : public TWindowFixture {
     Q_OBJECT
@@ -75,10 +46,9 @@ private slots:
     void failedImportChangesNothing();
 
 private:
-    void open() { openWindows(); }
-    QString path(const QString& name) const { return QDir(home->path()).filePath(name); }
     // File → Open with the dialog answered: the file chosen (unless empty), title and cover box
-    // set, then OK or Cancel. Reports of the dialog itself are dropped.
+    // set, then OK or Cancel. Reports of the dialog itself are dropped: a damaged archive is
+    // reported by its preview as well as by the import.
     void runOpen(const QString& file, const QString& title, bool cover = false, bool ok = true) {
         QTimer::singleShot(0, [=, this] {
             if (!file.isEmpty())
@@ -100,55 +70,57 @@ private:
 };
 
 void TestZipImport::pagesFollowTheArchive_data() {
-    QTest::addColumn<TPages>("pages");
+    QTest::addColumn<TPictureEntries>("pages");
     QTest::addColumn<bool>("cover");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QList<QSize>>("stored");
     QTest::addColumn<QList<int>>("subImages");
     QTest::addColumn<QString>("archiveName");
     QTest::newRow("central-directory order, not sorted")
-        << TPages{{"p10.jpg", {30, 40}}, {"p2.jpg", {31, 40}}} << false << "Vol 1"
+        << TPictureEntries{{"p10.jpg", {30, 40}}, {"p2.jpg", {31, 40}}} << false << "Vol 1"
         << QList<QSize>{{30, 40}, {31, 40}} << QList<int>{0, 0} << "book.zip";
     QTest::newRow("folder entry skipped")
-        << TPages{{"a/", {}}, {"a/1.png", {20, 30}}, {"a/2.png", {21, 30}}} << false << "Vol 1"
-        << QList<QSize>{{20, 30}, {21, 30}} << QList<int>{0, 0} << "book.zip";
+        << TPictureEntries{{"a/", {}}, {"a/1.png", {20, 30}}, {"a/2.png", {21, 30}}} << false
+        << "Vol 1" << QList<QSize>{{20, 30}, {21, 30}} << QList<int>{0, 0} << "book.zip";
     QTest::newRow("upper-case extension skipped")
-        << TPages{{"p1.jpg", {20, 30}}, {"P3.JPG", {22, 30}}, {"p4.png", {23, 30}}} << false
-        << "Vol 1" << QList<QSize>{{20, 30}, {23, 30}} << QList<int>{0, 0} << "book.zip";
+        << TPictureEntries{{"p1.jpg", {20, 30}}, {"P3.JPG", {22, 30}}, {"p4.png", {23, 30}}}
+        << false << "Vol 1" << QList<QSize>{{20, 30}, {23, 30}} << QList<int>{0, 0} << "book.zip";
     QTest::newRow("landscape 1, square and portrait 0")
-        << TPages{{"1.png", {41, 40}}, {"2.png", {40, 40}}, {"3.png", {40, 41}}} << false << "Vol 1"
-        << QList<QSize>{{41, 40}, {40, 40}, {40, 41}} << QList<int>{1, 0, 0} << "book.zip";
+        << TPictureEntries{{"1.png", {41, 40}}, {"2.png", {40, 40}}, {"3.png", {40, 41}}} << false
+        << "Vol 1" << QList<QSize>{{41, 40}, {40, 40}, {40, 41}} << QList<int>{1, 0, 0}
+        << "book.zip";
     QTest::newRow("cover marks the first page")
-        << TPages{{"1.png", {30, 40}}, {"2.png", {30, 40}}, {"3.png", {40, 30}}} << true << "Vol 1"
-        << QList<QSize>{{30, 40}, {30, 40}, {40, 30}} << QList<int>{1, 0, 1} << "book.zip";
+        << TPictureEntries{{"1.png", {30, 40}}, {"2.png", {30, 40}}, {"3.png", {40, 30}}} << true
+        << "Vol 1" << QList<QSize>{{30, 40}, {30, 40}, {40, 30}} << QList<int>{1, 0, 1}
+        << "book.zip";
     QTest::newRow("empty and text entries skipped, no compressed size")
-        << TPages{{"empty.txt", {}}, {"p1.bmp", {9, 7}}, {"empty.png.txt", {}}} << false << "Vol 1"
-        << QList<QSize>{{9, 7}} << QList<int>{1} << "book.zip";
+        << TPictureEntries{{"empty.txt", {}}, {"p1.bmp", {9, 7}}, {"empty.png.txt", {}}} << false
+        << "Vol 1" << QList<QSize>{{9, 7}} << QList<int>{1} << "book.zip";
     QTest::newRow("every page format")
-        << TPages{{"1.bmp", {5, 6}},   {"2.gif", {7, 8}},   {"3.jpeg", {9, 10}},
-                  {"4.jpg", {11, 12}}, {"5.png", {13, 14}}, {"6.svg", {15, 16}},
-                  {"7.webp", {17, 18}}}
+        << TPictureEntries{{"1.bmp", {5, 6}},   {"2.gif", {7, 8}},   {"3.jpeg", {9, 10}},
+                           {"4.jpg", {11, 12}}, {"5.png", {13, 14}}, {"6.svg", {15, 16}},
+                           {"7.webp", {17, 18}}}
         << false << "Vol 1"
         << QList<QSize>{{5, 6}, {7, 8}, {9, 10}, {11, 12}, {13, 14}, {15, 16}, {17, 18}}
         << QList<int>{0, 0, 0, 0, 0, 0, 0} << "book.zip";
     QTest::newRow("upper-case archive extension")
-        << TPages{{"p.png", {3, 4}}} << false << "Vol 1" << QList<QSize>{{3, 4}} << QList<int>{0}
-        << "BOOK.ZIP";
+        << TPictureEntries{{"p.png", {3, 4}}} << false << "Vol 1" << QList<QSize>{{3, 4}}
+        << QList<int>{0} << "BOOK.ZIP";
     QTest::newRow("a title of blanks is a title")
-        << TPages{{"p.png", {3, 4}}} << false << "   " << QList<QSize>{{3, 4}} << QList<int>{0}
-        << "book.zip";
+        << TPictureEntries{{"p.png", {3, 4}}} << false << "   " << QList<QSize>{{3, 4}}
+        << QList<int>{0} << "book.zip";
 }
 
 void TestZipImport::pagesFollowTheArchive() {
-    QFETCH(TPages, pages);
+    QFETCH(TPictureEntries, pages);
     QFETCH(bool, cover);
     QFETCH(QString, title);
     QFETCH(QList<QSize>, stored);
     QFETCH(QList<int>, subImages);
     QFETCH(QString, archiveName);
-    open();
+    openWindows();
     const QString archive = path(archiveName);
-    writeZip(archive, entriesOf(pages));
+    writeZip(archive, pictureEntries(pages));
 
     runOpen(archive, title, cover);
     QVERIFY2(reports.isEmpty(), qPrintable(reports.join('\n')));
@@ -176,11 +148,11 @@ void TestZipImport::pagesFollowTheArchive() {
 void TestZipImport::numberingContinuesFromTheLargestValues() {
     appendTitle(home->databasePath(), QStringLiteral("A"), 3);
     appendTitle(home->databasePath(), QStringLiteral("B"), 2);
-    open();
+    openWindows();
     DataModule4->DeleteTitle(QStringLiteral("A"));
     Form1->rebuildTitleList();
     const QString archive = path("c.zip");
-    writeZip(archive, entriesOf({{"1.png", {4, 5}}, {"2.png", {4, 5}}}));
+    writeZip(archive, pictureEntries({{"1.png", {4, 5}}, {"2.png", {4, 5}}}));
 
     runOpen(archive, QStringLiteral("C"));
     QVERIFY(reports.isEmpty());
@@ -196,9 +168,9 @@ void TestZipImport::numberingContinuesFromTheLargestValues() {
 // The dialog's entry list is used up by an import: OK again without choosing the archive again
 // extracts it but finds no pages.
 void TestZipImport::secondImportWithoutChoosingAgainWritesNothing() {
-    open();
+    openWindows();
     const QString archive = path("book.zip");
-    writeZip(archive, entriesOf({{"p1.png", {4, 6}}}));
+    writeZip(archive, pictureEntries({{"p1.png", {4, 6}}}));
     runOpen(archive, QStringLiteral("One"));
     const QByteArray before = fileHash(home->databasePath());
 
@@ -212,26 +184,27 @@ void TestZipImport::secondImportWithoutChoosingAgainWritesNothing() {
 void TestZipImport::refusalsChangeNothing_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("ok");
-    QTest::addColumn<TPages>("pages");
+    QTest::addColumn<TPictureEntries>("pages");
     QTest::addColumn<QString>("titleAfterwards");
-    const TPages book{{"p1.png", {4, 6}}};
+    const TPictureEntries book{{"p1.png", {4, 6}}};
     QTest::newRow("cancel") << "New" << false << book << "New";
     QTest::newRow("empty title") << "" << true << book << "";
     QTest::newRow("title differing only in case") << "KEPT" << true << book << "KEPT";
     QTest::newRow("archive without pictures")
-        << "New" << true << TPages{{"a/", {}}, {"readme.txt", {}}, {"P1.PNG", {4, 6}}} << "";
+        << "New" << true << TPictureEntries{{"a/", {}}, {"readme.txt", {}}, {"P1.PNG", {4, 6}}}
+        << "";
 }
 
 void TestZipImport::refusalsChangeNothing() {
     QFETCH(QString, title);
     QFETCH(bool, ok);
-    QFETCH(TPages, pages);
+    QFETCH(TPictureEntries, pages);
     QFETCH(QString, titleAfterwards);
     appendTitle(home->databasePath(), QStringLiteral("Kept"), 2);
-    open();
+    openWindows();
     const QByteArray before = fileHash(home->databasePath());
     const QString archive = path("book.zip");
-    writeZip(archive, entriesOf(pages));
+    writeZip(archive, pictureEntries(pages));
 
     runOpen(archive, title, false, ok);
     QVERIFY2(reports.isEmpty(), qPrintable(reports.join('\n')));
@@ -266,12 +239,12 @@ void TestZipImport::failedImportChangesNothing() {
     QFETCH(QString, entryName);
     QFETCH(QString, reported);
     appendTitle(home->databasePath(), QStringLiteral("Kept"), 2);
-    open();
+    openWindows();
     const QByteArray before = fileHash(home->databasePath());
     const QString archive = path("book.zip");
     const QString absolute = path("escape.png");
-    const QByteArray good = entryData({"p1.png", {6, 8}});
-    const QByteArray bmp = entryData({"p2.bmp", {40, 30}});
+    const QByteArray good = entryPicture({"p1.png", {6, 8}});
+    const QByteArray bmp = entryPicture({"p2.bmp", {40, 30}});
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
     if (entryName.isEmpty()) {
         QFile file(archive);
@@ -291,7 +264,7 @@ void TestZipImport::failedImportChangesNothing() {
         writeZip(archive, {{"p1.png", good}, {"p2.png", "\x89PNG\r\n damaged"}});
     } else {
         const QString name = entryName == QLatin1String("ABSOLUTE") ? absolute : entryName;
-        writeZip(archive, {{"p1.png", good}, {name, entryData({"x.png", {6, 8}})}});
+        writeZip(archive, {{"p1.png", good}, {name, entryPicture({"x.png", {6, 8}})}});
     }
 
     runOpen(archive, QStringLiteral("New"));

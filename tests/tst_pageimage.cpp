@@ -1,33 +1,11 @@
 // The stored page image codec: what it writes is a level-9 zlib stream of a BMP file that zlib
 // itself inflates; what it reads back is the page; damaged bytes raise, never crash.
+#include "Bytes.h"
 #include "PageImage.h"
 #include "PageRows.h"
 
 #include <QtEndian>
 #include <QtTest>
-
-#include <zlib.h>
-
-namespace {
-
-QByteArray inflateWithZlib(const QByteArray& stored, qsizetype expectedSize) {
-    QByteArray out(expectedSize, Qt::Uninitialized);
-    uLongf size = uLongf(out.size());
-    const int result =
-        uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
-                   reinterpret_cast<const Bytef*>(stored.constData()), uLong(stored.size()));
-    return result == Z_OK ? out.left(qsizetype(size)) : QByteArray();
-}
-
-QByteArray zlibOf(const QByteArray& bytes) {
-    uLongf size = compressBound(uLong(bytes.size()));
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-              reinterpret_cast<const Bytef*>(bytes.constData()), uLong(bytes.size()), 9);
-    return out.left(qsizetype(size));
-}
-
-} // namespace
 
 class TestPageImage : public QObject {
     Q_OBJECT
@@ -56,11 +34,10 @@ void TestPageImage::encodedPageIsZlibOfABmpFile() {
     QCOMPARE(quint8(stored[0]), quint8(0x78));
     QCOMPARE(quint8(stored[1]), quint8(0xDA));
 
-    const QByteArray bmp = inflateWithZlib(stored, pageToBmp(page).size());
-    QVERIFY(bmp.startsWith("BM"));
-    QCOMPARE(qFromLittleEndian<quint32>(bmp.constData() + 2), quint32(bmp.size()));
-    QCOMPARE(qFromLittleEndian<qint32>(bmp.constData() + 18), size.width());
-    QCOMPARE(qFromLittleEndian<qint32>(bmp.constData() + 22), size.height()); // bottom-up rows
+    const TBmpInfo bmp = bmpInfo(inflateWithZlib(stored));
+    QVERIFY(bmp.Valid);
+    QCOMPARE(bmp.Width, size.width());
+    QCOMPARE(bmp.Height, size.height()); // bottom-up rows
 
     const QImage back = decodePageImage(stored);
     QCOMPARE(back.size(), size);
@@ -87,9 +64,10 @@ void TestPageImage::damagedBytesRaise_data() {
     QTest::newRow("not zlib") << QByteArray("plain text, no stream at all");
     QTest::newRow("cut short") << good.left(good.size() / 2);
     QTest::newRow("bit damage") << flipped;
-    QTest::newRow("zlib of text") << zlibOf(QByteArray("hello, this is no bitmap").repeated(10));
-    QTest::newRow("BMP size field lies") << zlibOf(hugeSize);
-    QTest::newRow("BMP header only") << zlibOf(pageToBmp(makePage(4, 4)).left(20));
+    QTest::newRow("zlib of text") << zlibLevel9(
+        QByteArray("hello, this is no bitmap").repeated(10));
+    QTest::newRow("BMP size field lies") << zlibLevel9(hugeSize);
+    QTest::newRow("BMP header only") << zlibLevel9(pageToBmp(makePage(4, 4)).left(20));
 }
 
 void TestPageImage::damagedBytesRaise() {

@@ -1,12 +1,12 @@
 // The page store against real database files in a temporary HOME: opening and creation,
 // damaged or locked files, the password row, the desk query, deletion, numbering, the insert
 // transaction and the title fetch.
+#include "Bytes.h"
 #include "PageRows.h"
 #include "TempHome.h"
 #include "TitleFetch.h"
 #include "Unit4.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QtTest>
 
@@ -15,12 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray fileHash(const QString& path) {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
 
 struct Column {
     QString name;

@@ -20,13 +20,6 @@
 
 namespace {
 
-QStringList listed(const TForm1& form) {
-    QStringList titles;
-    for (int i = 0; i < form.ListBox1->count(); ++i)
-        titles << form.ListBox1->item(i)->text();
-    return titles;
-}
-
 TThumbRect rectAt(const TForm1& form, int row) {
     return form.ListBox1->item(row)->data(Qt::UserRole).value<TThumbRect>();
 }
@@ -123,7 +116,7 @@ void TestTitleList::firstFillFollowsImportOrderAndSkipsCaseDuplicates() {
     appendTitle(home->databasePath(), "ZEBRA", 3);
     appendTitle(home->databasePath(), "Mango", {{makePage(300, 200), 1}});
     open();
-    QCOMPARE(listed(*Form1), QStringList({"Zebra", "apple", "Mango"}));
+    QCOMPARE(listed(), QStringList({"Zebra", "apple", "Mango"}));
     const TThumbRect landscape = rectAt(*Form1, 2);
     QCOMPARE(landscape.Right - landscape.Left, 120);
     QCOMPARE(landscape.Bottom - landscape.Top, 80);
@@ -181,14 +174,14 @@ void TestTitleList::dragFirstBelowLast() {
     Form1->ListBox1->setCurrentRow(0);
     const QRect last = Form1->ListBox1->visualItemRect(Form1->ListBox1->item(2));
     Form1->ListBox1DragDrop(QPoint(last.center().x(), last.bottom() + 40));
-    QCOMPARE(listed(*Form1), QStringList({"Two", "Three", "One"}));
+    QCOMPARE(listed(), QStringList({"Two", "Three", "One"}));
     QCOMPARE(rectAt(*Form1, 2), oneRect);
     QCOMPARE(Form1->SelectedTitle(), -1);
 
     // Dropped onto an item: the title takes that item's place.
     Form1->ListBox1->setCurrentRow(2);
     Form1->ListBox1DragDrop(Form1->ListBox1->visualItemRect(Form1->ListBox1->item(0)).center());
-    QCOMPARE(listed(*Form1), QStringList({"One", "Two", "Three"}));
+    QCOMPARE(listed(), QStringList({"One", "Two", "Three"}));
 }
 
 void TestTitleList::deleteRemovesOnlyTheSelectedTitle() {
@@ -196,10 +189,10 @@ void TestTitleList::deleteRemovesOnlyTheSelectedTitle() {
     appendTitle(home->databasePath(), "Gone", 3);
     appendTitle(home->databasePath(), "gone", 1);
     open();
-    QCOMPARE(listed(*Form1), QStringList({"Keep", "Gone"}));
+    QCOMPARE(listed(), QStringList({"Keep", "Gone"}));
     Form1->ListBox1->setCurrentRow(1);
     Form1->Delete->trigger();
-    QCOMPARE(listed(*Form1), QStringList({"Keep"}));
+    QCOMPARE(listed(), QStringList({"Keep"}));
     QCOMPARE(storedTitles(home->databasePath()), QStringList({"Keep", "Keep", "gone"}));
     QCOMPARE(Form1->SelectedTitle(), -1);
     QVERIFY(reports.isEmpty());
@@ -324,7 +317,7 @@ void TestTitleList::undecodableFirstPageIsReportedOnceAndFramedEmpty() {
     appendRawRow(home->databasePath(), 50, 1, QByteArray("\x78\xDA broken"), 9, "Broken", 0);
     appendTitle(home->databasePath(), "Also fine", {{makePage(80, 80, Qt::blue), 0}});
     open();
-    QCOMPARE(listed(*Form1), QStringList({"Fine", "Broken", "Also fine"}));
+    QCOMPARE(listed(), QStringList({"Fine", "Broken", "Also fine"}));
     QCOMPARE(reports.size(), 1);
     QVERIFY(reports[0].contains("Broken"));
 

@@ -1,16 +1,14 @@
 // Writes page rows in the stored format straight into a database file.
 #include "PageRows.h"
 
+#include "Bytes.h"
+
 #include <QBuffer>
 #include <QPainter>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
-
-#include <zlib.h>
-
-#include <stdexcept>
 
 namespace {
 
@@ -53,13 +51,7 @@ QByteArray storedPageBytes(const QImage& page) {
     QBuffer buffer(&bmp);
     buffer.open(QIODevice::WriteOnly);
     page.save(&buffer, "BMP");
-    uLongf size = compressBound(uLong(bmp.size()));
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                  reinterpret_cast<const Bytef*>(bmp.constData()), uLong(bmp.size()), 9) != Z_OK)
-        throw std::runtime_error("zlib compress2 failed");
-    out.truncate(qsizetype(size));
-    return out;
+    return zlibLevel9(bmp);
 }
 
 int appendTitle(const QString& databasePath, const QString& title,

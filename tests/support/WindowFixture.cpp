@@ -4,6 +4,10 @@
 #include "Unit4.h"
 #include "app/ErrorReport.h"
 #include "app/Startup.h"
+#include "app/Unit1.h"
+
+#include <QDir>
+#include <QListWidget>
 
 TWindowFixture::TWindowFixture() = default;
 TWindowFixture::~TWindowFixture() = default;
@@ -24,4 +28,15 @@ void TWindowFixture::cleanup() {
 void TWindowFixture::openWindows() {
     DataModule4 = std::make_unique<TDataModule4>();
     windows = std::make_unique<TWindows>(QString());
+}
+
+QString TWindowFixture::path(const QString& name) const {
+    return QDir(home->path()).filePath(name);
+}
+
+QStringList TWindowFixture::listed() {
+    QStringList titles;
+    for (int i = 0; i < Form1->ListBox1->count(); ++i)
+        titles << Form1->ListBox1->item(i)->text();
+    return titles;
 }

@@ -26,6 +26,10 @@ protected slots:
 protected:
     // Opens the page store and creates the windows, as start-up does without a password.
     void openWindows();
+    // A file in the temporary HOME.
+    QString path(const QString& name) const;
+    // The titles on the main window's list, top to bottom.
+    static QStringList listed();
 
     std::unique_ptr<TempHome> home;
     std::unique_ptr<TWindows> windows;
