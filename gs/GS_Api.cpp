@@ -199,7 +199,7 @@ bool TGS_Image::ConvertRow(const uchar* ASource, int ARow) {
     const bool little = FGS_Format.Endian() == DISPLAY_LITTLEENDIAN;
 
     if (FBitsPerPixel == 4) {
-        if (depth != DISPLAY_DEPTH_4 || (width + 1) / 2 > FGS_Raster)
+        if ((width + 1) / 2 > FGS_Raster)
             return false;
         for (qsizetype x = 0; x < width; ++x) {
             const uchar pair = ASource[x / 2];
@@ -275,12 +275,8 @@ int32_t TGS_ImageList::AddFromImageData() {
 }
 
 void TGS_ImageList::InitImageData(void* ADevice) {
+    FImageData = {};
     FImageData.Device = ADevice;
-    FImageData.Raster = 0;
-    FImageData.Format = 0;
-    FImageData.ImageData = nullptr;
-    FImageData.Width = 0;
-    FImageData.Height = 0;
 }
 
 void TGS_ImageList::SetDataAndSize(int32_t AWidth, int32_t AHeight, int32_t ARaster,
@@ -298,63 +294,11 @@ TGS_Display* DisplayOf(void* handle) {
     return static_cast<TGS_Display*>(handle);
 }
 
-int DisplayOpen(void* handle, void* device) {
-    return Guarded([&] { return DisplayOf(handle)->EventOpen(device); });
-}
-
-int DisplayPreclose(void* handle, void* device) {
-    return Guarded([&] { return DisplayOf(handle)->EventPreclose(device); });
-}
-
-int DisplayClose(void* handle, void* device) {
-    return Guarded([&] { return DisplayOf(handle)->EventClose(device); });
-}
-
-int DisplayPresize(void* handle, void* device, int width, int height, int raster,
-                   unsigned int format) {
-    return Guarded(
-        [&] { return DisplayOf(handle)->EventPresize(device, width, height, raster, format); });
-}
-
-int DisplaySize(void* handle, void* device, int width, int height, int raster, unsigned int format,
-                unsigned char* pimage) {
-    return Guarded([&] {
-        return DisplayOf(handle)->EventSize(device, width, height, raster, format, pimage);
-    });
-}
-
-int DisplaySync(void* handle, void* device) {
-    return Guarded([&] { return DisplayOf(handle)->EventSync(device); });
-}
-
-int DisplayPage(void* handle, void* device, int copies, int flush) {
-    return Guarded([&] { return DisplayOf(handle)->EventPage(device, copies, flush); });
-}
-
-int DisplayUpdate(void* handle, void* device, int x, int y, int w, int h) {
-    return Guarded([&] { return DisplayOf(handle)->EventUpdate(device, x, y, w, h); });
-}
-
-int DisplaySeparation(void* handle, void* device, int component, const char* name, unsigned short c,
-                      unsigned short m, unsigned short y, unsigned short k) {
-    return Guarded(
-        [&] { return DisplayOf(handle)->EventSeparation(device, component, name, c, m, y, k); });
-}
-
-int DisplayAdjustBandHeight(void* handle, void* device, int bandHeight) {
-    return Guarded([&] { return DisplayOf(handle)->EventAdjustBandHeight(device, bandHeight); });
-}
-
-int DisplayRectangleRequest(void* handle, void* device, void** memory, int* ox, int* oy,
-                            int* raster, int* planeRaster, int* x, int* y, int* w, int* h) {
-    return Guarded([&] {
-        return DisplayOf(handle)->EventRectangleRequest(device, memory, ox, oy, raster, planeRaster,
-                                                        x, y, w, h);
-    });
-}
-
-const void* Address(const void* pointer) {
-    return pointer;
+// One table entry: hands Ghostscript's arguments unchanged to the display object's handler.
+// The argument types come from the table's function pointer the entry is assigned to.
+template <auto Handler, typename... Args>
+int DisplayEntry(void* handle, void* device, Args... args) {
+    return Guarded([&] { return (DisplayOf(handle)->*Handler)(device, args...); });
 }
 
 } // namespace
@@ -372,20 +316,20 @@ void TGS_Display::InitDisplay() {
     FCallback.size = sizeof(display_callback_s);
     FCallback.version_major = DISPLAY_VERSION_MAJOR;
     FCallback.version_minor = DISPLAY_VERSION_MINOR;
-    FCallback.display_open = DisplayOpen;
-    FCallback.display_preclose = DisplayPreclose;
-    FCallback.display_close = DisplayClose;
-    FCallback.display_presize = DisplayPresize;
-    FCallback.display_size = DisplaySize;
-    FCallback.display_sync = DisplaySync;
-    FCallback.display_page = DisplayPage;
-    FCallback.display_update = DisplayUpdate;
+    FCallback.display_open = DisplayEntry<&TGS_Display::EventOpen>;
+    FCallback.display_preclose = DisplayEntry<&TGS_Display::EventPreclose>;
+    FCallback.display_close = DisplayEntry<&TGS_Display::EventClose>;
+    FCallback.display_presize = DisplayEntry<&TGS_Display::EventPresize>;
+    FCallback.display_size = DisplayEntry<&TGS_Display::EventSize>;
+    FCallback.display_sync = DisplayEntry<&TGS_Display::EventSync>;
+    FCallback.display_page = DisplayEntry<&TGS_Display::EventPage>;
+    FCallback.display_update = DisplayEntry<&TGS_Display::EventUpdate>;
     // Ghostscript allocates and owns the raster memory.
     FCallback.display_memalloc = nullptr;
     FCallback.display_memfree = nullptr;
-    FCallback.display_separation = DisplaySeparation;
-    FCallback.display_adjust_band_height = DisplayAdjustBandHeight;
-    FCallback.display_rectangle_request = DisplayRectangleRequest;
+    FCallback.display_separation = DisplayEntry<&TGS_Display::EventSeparation>;
+    FCallback.display_adjust_band_height = DisplayEntry<&TGS_Display::EventAdjustBandHeight>;
+    FCallback.display_rectangle_request = DisplayEntry<&TGS_Display::EventRectangleRequest>;
 }
 
 void TGS_Display::Clear() {
@@ -468,7 +412,8 @@ int TGS_Display::EventRectangleRequest(void* ADevice, void** AMemory, int* AOx, 
     if (Debug)
         Trace(QString::asprintf("TGSDisplays.EventRectangleRequest: memory=%p raster=%d "
                                 "plane_raster=%d x=%d y=%d w=%d h=%d",
-                                Address(AMemory), *ARaster, *APlaneRaster, *X, *Y, *W, *H));
+                                static_cast<void*>(AMemory), *ARaster, *APlaneRaster, *X, *Y, *W,
+                                *H));
     return result;
 }
 
@@ -488,7 +433,7 @@ int TGS_Display::EventSize(void* ADevice, int AWidth, int AHeight, int ARaster, 
         Trace(QString::asprintf("TGSDisplays.EventSize: device=%p width=%d height=%d raster=%d "
                                 "format=%d pimage=%p",
                                 ADevice, AWidth, AHeight, ARaster, static_cast<int>(AFormat),
-                                Address(PImage)));
+                                static_cast<void*>(PImage)));
     FImageList->SetDataAndSize(AWidth, AHeight, ARaster, AFormat, PImage);
     return OnSize ? OnSize(ADevice, AWidth, AHeight, ARaster, AFormat, PImage) : 0;
 }
@@ -559,7 +504,7 @@ void TStrSyncObject::Execute() const {
 // ---- TGS_ApiThread ----
 
 TGS_ApiThread::TGS_ApiThread(TGS_Api* AApi, QStringList Args)
-    : FArgs(std::make_unique<QStringList>(std::move(Args)))
+    : FArgs(std::move(Args))
     , FApi(AApi) {}
 
 TGS_ApiThread::~TGS_ApiThread() = default;
@@ -614,7 +559,7 @@ void TGS_ApiThread::Synchronize(const std::function<void()>& AMethod) {
 void TGS_ApiThread::run() {
     if (TGS_Api* api = Api(); api && !isInterruptionRequested()) {
         try {
-            api->InitWithArgs(*FArgs);
+            api->InitWithArgs(FArgs);
         } catch (const std::exception& error) {
             try {
                 api->ReportError(QStringLiteral("Error on TGS_ApiThread.Execute: ") +
@@ -634,7 +579,7 @@ void TGS_ApiThread::run() {
     } catch (const std::exception& error) {
         qWarning("OnAfterExecute failed: %s", error.what());
     }
-    FArgs.reset();
+    FArgs = {};
     QMutexLocker lock(&FApiLock);
     if (FApi) {
         FApi->FWorker = nullptr;
@@ -939,52 +884,53 @@ int32_t TGS_Api::FinishRun(int32_t ACode) {
     return result;
 }
 
-int32_t TGS_Api::RunFile(const QString& AFile, int32_t AUserErrors, int32_t& AExitCode) {
-    // Ghostscript crashes running a file on an instance that is not initialised or has ended.
+template <typename Call> int32_t TGS_Api::GuardedRun(Call&& ACall) {
+    // Ghostscript crashes running anything on an instance that is not initialised or has ended.
     if (!CanRunString())
         return GS_BINDING_ERROR;
-    const QByteArray file = EncodeArg(AFile);
-    return FinishRun(gsapi_run_file(FInstance, file.constData(), AUserErrors, &AExitCode));
+    return FinishRun(ACall());
+}
+
+int32_t TGS_Api::RunText(TRunTextFunction AFunction, const QString& AStr, uint32_t ALength,
+                         int32_t AUserErrors, int32_t& AExitCode) {
+    return GuardedRun([&] {
+        const QByteArray text = AStr.toUtf8();
+        // Never hand Ghostscript more bytes than the text holds.
+        const auto length = std::min<uint32_t>(ALength, static_cast<uint32_t>(text.size()));
+        return AFunction(FInstance, text.constData(), length, AUserErrors, &AExitCode);
+    });
+}
+
+int32_t TGS_Api::RunFile(const QString& AFile, int32_t AUserErrors, int32_t& AExitCode) {
+    return GuardedRun([&] {
+        const QByteArray file = EncodeArg(AFile);
+        return gsapi_run_file(FInstance, file.constData(), AUserErrors, &AExitCode);
+    });
 }
 
 int32_t TGS_Api::RunString(const QString& AStr, int32_t AUserErrors, int32_t& AExitCode) {
-    if (!CanRunString())
-        return GS_BINDING_ERROR;
-    const QByteArray text = AStr.toUtf8();
-    return FinishRun(gsapi_run_string(FInstance, text.constData(), AUserErrors, &AExitCode));
+    return GuardedRun([&] {
+        const QByteArray text = AStr.toUtf8();
+        return gsapi_run_string(FInstance, text.constData(), AUserErrors, &AExitCode);
+    });
 }
 
 int32_t TGS_Api::RunStringBegin(int32_t AUserErrors, int32_t& AExitCode) {
-    if (!CanRunString())
-        return GS_BINDING_ERROR;
-    return FinishRun(gsapi_run_string_begin(FInstance, AUserErrors, &AExitCode));
+    return GuardedRun([&] { return gsapi_run_string_begin(FInstance, AUserErrors, &AExitCode); });
 }
 
 int32_t TGS_Api::RunStringContinue(const QString& AStr, uint32_t ALength, int32_t AUserErrors,
                                    int32_t& AExitCode) {
-    if (!CanRunString())
-        return GS_BINDING_ERROR;
-    const QByteArray text = AStr.toUtf8();
-    // Never hand Ghostscript more bytes than the text holds.
-    const auto length = std::min<uint32_t>(ALength, static_cast<uint32_t>(text.size()));
-    return FinishRun(
-        gsapi_run_string_continue(FInstance, text.constData(), length, AUserErrors, &AExitCode));
+    return RunText(gsapi_run_string_continue, AStr, ALength, AUserErrors, AExitCode);
 }
 
 int32_t TGS_Api::RunStringEnd(int32_t AUserErrors, int32_t& AExitCode) {
-    if (!CanRunString())
-        return GS_BINDING_ERROR;
-    return FinishRun(gsapi_run_string_end(FInstance, AUserErrors, &AExitCode));
+    return GuardedRun([&] { return gsapi_run_string_end(FInstance, AUserErrors, &AExitCode); });
 }
 
 int32_t TGS_Api::RunStringWithLength(const QString& AStr, uint32_t ALength, int32_t AUserErrors,
                                      int32_t& AExitCode) {
-    if (!CanRunString())
-        return GS_BINDING_ERROR;
-    const QByteArray text = AStr.toUtf8();
-    const auto length = std::min<uint32_t>(ALength, static_cast<uint32_t>(text.size()));
-    return FinishRun(
-        gsapi_run_string_with_length(FInstance, text.constData(), length, AUserErrors, &AExitCode));
+    return RunText(gsapi_run_string_with_length, AStr, ALength, AUserErrors, AExitCode);
 }
 
 // ---- TGS_Api: default device list ----
@@ -992,8 +938,8 @@ int32_t TGS_Api::RunStringWithLength(const QString& AStr, uint32_t ALength, int3
 const QStringList* TGS_Api::DefaultDeviceList() {
     if (FDefaultDeviceList)
         return FDefaultDeviceList.get();
-    if (FInitWithArgs)
-        CreateInstance();
+    // A fresh instance when the current one has been initialised.
+    CreateInstance();
     char* list = nullptr;
     int length = 0;
     FLastErrorCode = CheckInitResult(gsapi_get_default_device_list(FInstance, &list, &length));
@@ -1196,11 +1142,10 @@ int GSPoll(void* handle) {
 }
 
 int GSCallout(void*, void* handle, const char* deviceName, int id, int, void* data) {
+    // Without a handle there is no API object to report to.
     if (!handle) {
-        qWarning("%s", EGS_ApiException(QStringLiteral("TGS_Api object not found"),
-                                        QStringLiteral("GSCallout"), GS_BINDING_ERROR)
-                           .what());
-        return -1;
+        qWarning("Error(%d) on GSCallout: TGS_Api object not found", GS_BINDING_ERROR);
+        return GS_BINDING_ERROR;
     }
-    return Guarded([&] { return ApiOf(handle)->Callout(deviceName, id, data); });
+    return Guarded([&] { return static_cast<TGS_Api*>(handle)->Callout(deviceName, id, data); });
 }

@@ -277,7 +277,7 @@ private:
     TGS_ApiThread(TGS_Api* AApi, QStringList Args);
     TGS_Api* Api() const;
 
-    std::unique_ptr<QStringList> FArgs;
+    QStringList FArgs;
     mutable QMutex FApiLock;
     TGS_Api* FApi;
     std::atomic<bool> FDetached{false};
@@ -407,6 +407,12 @@ private:
     void RegisterCallbacks();
     QByteArray EncodeArg(const QString& AText) const;
     int32_t FinishRun(int32_t ACode);
+    // CanRunString, then ACall's Ghostscript result through FinishRun.
+    template <typename Call> int32_t GuardedRun(Call&& ACall);
+    using TRunTextFunction = int (*)(void*, const char*, unsigned int, int, int*);
+    // AStr's UTF-8 bytes, at most ALength of them, through GuardedRun.
+    int32_t RunText(TRunTextFunction AFunction, const QString& AStr, uint32_t ALength,
+                    int32_t AUserErrors, int32_t& AExitCode);
     void WaitForWorker();
 
     gs::GS_ARG_ENCODING FArgumentEncoding = gs::GS_ARG_ENCODING_UTF8;
