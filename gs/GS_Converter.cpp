@@ -6,11 +6,6 @@
 
 namespace {
 
-bool FileExists(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() && !info.isDir();
-}
-
 QStringList SplitFileNames(const QString& InFile) {
     return InFile.split(u';');
 }
@@ -56,7 +51,7 @@ void TGS_Converter::ThreadTerminated(TGS_Api* Sender) {
 bool TGS_Converter::CheckInputFiles(const QStringList& InFiles) {
     bool missing = false;
     for (const QString& file : InFiles) {
-        if (file.isEmpty() || FileExists(file))
+        if (file.isEmpty() || gs::FileExists(file))
             continue;
         ReportError(FormatMessage(QStringLiteral("The File: %s does not exist"), {file}),
                     gs::GS_BINDING_ERROR);
@@ -155,7 +150,7 @@ QString TGS_PdfConverter::FindGhostscriptLibFile(const QString& AName, const QSt
     // The folder of this library's revision first, then any other installed one.
     for (const QString& root : roots) {
         const QString exact = root + u'/' + ARevision + QStringLiteral("/lib/") + AName;
-        if (!ARevision.isEmpty() && FileExists(exact))
+        if (!ARevision.isEmpty() && gs::FileExists(exact))
             return exact;
     }
     for (const QString& root : roots) {
@@ -164,7 +159,7 @@ QString TGS_PdfConverter::FindGhostscriptLibFile(const QString& AName, const QSt
             dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed);
         for (const QString& version : versions) {
             const QString candidate = dir.filePath(version + QStringLiteral("/lib/") + AName);
-            if (FileExists(candidate))
+            if (gs::FileExists(candidate))
                 return candidate;
         }
     }
@@ -185,7 +180,6 @@ bool TGS_PdfConverter::ToPdf(const QStringList& InFiles, const QString& OutFile,
 }
 
 bool TGS_PdfConverter::ToPdfa(const QString& InFile, const QString& OutFile, bool Threaded) {
-    Params->SetPdfA(true);
     return ToPdfa(SplitFileNames(InFile), OutFile, Threaded);
 }
 

@@ -10,6 +10,7 @@
 #include <QScreen>
 
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 
 using namespace gs;
@@ -33,12 +34,12 @@ uint32_t TGSDisplayFormat::Native555() const {
     return Format & DISPLAY_555_MASK;
 }
 
-namespace {
-
-bool FileExists(const QString& path) {
-    const QFileInfo info(path);
+bool gs::FileExists(const QString& APath) {
+    const QFileInfo info(APath);
     return info.exists() && !info.isDir();
 }
+
+namespace {
 
 QString ExpandFileName(const QString& file) {
     return QDir::cleanPath(QDir::current().absoluteFilePath(file));
@@ -210,30 +211,24 @@ void TPDFParams::SetPdfX(bool value) {
 }
 
 QString TPDFParams::ColorConversionStrategyText() const {
-    QString text;
-    switch (ColorConversionStrategy) {
-    case ccsGray:
-        text = QStringLiteral("Gray");
-        break;
-    case ccsUnchanged:
-        text = QStringLiteral("LeaveColorUnchanged");
-        break;
-    case ccsRGB:
-        text = QStringLiteral("RGB");
-        break;
-    case ccsCMYK:
-        text = QStringLiteral("CMYK");
-        break;
-    case ccsUseDeviceIndependentColor:
-        text = QStringLiteral("UseDeviceIndependentColor");
-        break;
-    case ccsNone:
-        break;
-    }
     if (FPdfX && ColorConversionStrategy != ccsGray && ColorConversionStrategy != ccsCMYK)
         throw std::runtime_error(
             "ColorConversionStrategy for PDF-X Output has to be Gray or CMYK!");
-    return text;
+    switch (ColorConversionStrategy) {
+    case ccsGray:
+        return QStringLiteral("Gray");
+    case ccsUnchanged:
+        return QStringLiteral("LeaveColorUnchanged");
+    case ccsRGB:
+        return QStringLiteral("RGB");
+    case ccsCMYK:
+        return QStringLiteral("CMYK");
+    case ccsUseDeviceIndependentColor:
+        return QStringLiteral("UseDeviceIndependentColor");
+    case ccsNone:
+        break;
+    }
+    return QString();
 }
 
 void TPDFParams::SetParams(QStringList& AParams) {
@@ -318,65 +313,46 @@ void TPDFAXParams::SetParams(QStringList& AParams) {
 
 // ---- TGSDebugParams ----
 
-TGSDebugParams::TGSDebugParams() = default;
+namespace {
 
-bool* TGSDebugParams::Flag(TDebugParameter member) {
-    switch (member) {
-    case dparCompiledFonts:
-        return &CompiledFonts;
-    case dparCffFonts:
-        return &CFFFonts;
-    case dparCMap:
-        return &CMap;
-    case dparCIEColor:
-        return &CIEColor;
-    case dparEpsHandling:
-        return &EPSHandling;
-    case dparFontApi:
-        return &FontApi;
-    case dparInitialization:
-        return &Init;
-    case dparPdfInterpreter:
-        return &PdfInterpreter;
-    case dparPdfWriter:
-        return &PdfWriter;
-    case dparSetPageDevice:
-        return &SetPageDevice;
-    case dparStaticResource:
-        return &StaticResource;
-    case dparTTFFonts:
-        return &TtfFonts;
-    case dparViewGIF:
-        return &ViewGIF;
-    case dparViewJPEG:
-        return &ViewJPEG;
-    }
-    return nullptr;
-}
+struct TDebugSwitch {
+    TDebugParameter Member;
+    bool TGSDebugParams::*Flag;
+    const char* Switch;
+};
+
+// In the order of TDebugParameter, which is also the order of the switches.
+constexpr TDebugSwitch DEBUG_SWITCHES[] = {
+    {dparCompiledFonts, &TGSDebugParams::CompiledFonts, "-dCCFONTDEBUG"},
+    {dparCffFonts, &TGSDebugParams::CFFFonts, "-dCFFDEBUG"},
+    {dparCMap, &TGSDebugParams::CMap, "-dCMAPDEBUG"},
+    {dparCIEColor, &TGSDebugParams::CIEColor, "-dDOCIEDEBUG"},
+    {dparEpsHandling, &TGSDebugParams::EPSHandling, "-dEPSDEBUG"},
+    {dparFontApi, &TGSDebugParams::FontApi, "-dFAPIDEBUG"},
+    {dparInitialization, &TGSDebugParams::Init, "-dINITDEBUG"},
+    {dparPdfInterpreter, &TGSDebugParams::PdfInterpreter, "-dPDFDEBUG"},
+    {dparPdfWriter, &TGSDebugParams::PdfWriter, "-dPDFWRDEBUG"},
+    {dparSetPageDevice, &TGSDebugParams::SetPageDevice, "-dSETPDDEBUG"},
+    {dparStaticResource, &TGSDebugParams::StaticResource, "-dSTRESDEBUG"},
+    {dparTTFFonts, &TGSDebugParams::TtfFonts, "-dTTFDEBUG"},
+    {dparViewGIF, &TGSDebugParams::ViewGIF, "-dVGIFDEBUG"},
+    {dparViewJPEG, &TGSDebugParams::ViewJPEG, "-dVJPGDEBUG"},
+};
+static_assert(std::size(DEBUG_SWITCHES) == DEBUG_PARAMETER_COUNT);
+
+} // namespace
+
+TGSDebugParams::TGSDebugParams() = default;
 
 void TGSDebugParams::SetDebugParams(TDebugParamSet value) {
     if (value == FDebugParams)
         return;
     FDebugParams = value;
-    for (int i = 0; i < DEBUG_PARAMETER_COUNT; ++i) {
-        const auto member = static_cast<TDebugParameter>(i);
-        *Flag(member) = value.Contains(member);
-    }
+    for (const TDebugSwitch& entry : DEBUG_SWITCHES)
+        this->*entry.Flag = value.Contains(entry.Member);
 }
 
 void TGSDebugParams::SetParams(QStringList& AParams) {
-    SetParam(CompiledFonts, false, QStringLiteral("-dCCFONTDEBUG"), AParams);
-    SetParam(CFFFonts, false, QStringLiteral("-dCFFDEBUG"), AParams);
-    SetParam(CMap, false, QStringLiteral("-dCMAPDEBUG"), AParams);
-    SetParam(CIEColor, false, QStringLiteral("-dDOCIEDEBUG"), AParams);
-    SetParam(EPSHandling, false, QStringLiteral("-dEPSDEBUG"), AParams);
-    SetParam(FontApi, false, QStringLiteral("-dFAPIDEBUG"), AParams);
-    SetParam(Init, false, QStringLiteral("-dINITDEBUG"), AParams);
-    SetParam(PdfInterpreter, false, QStringLiteral("-dPDFDEBUG"), AParams);
-    SetParam(PdfWriter, false, QStringLiteral("-dPDFWRDEBUG"), AParams);
-    SetParam(SetPageDevice, false, QStringLiteral("-dSETPDDEBUG"), AParams);
-    SetParam(StaticResource, false, QStringLiteral("-dSTRESDEBUG"), AParams);
-    SetParam(TtfFonts, false, QStringLiteral("-dTTFDEBUG"), AParams);
-    SetParam(ViewGIF, false, QStringLiteral("-dVGIFDEBUG"), AParams);
-    SetParam(ViewJPEG, false, QStringLiteral("-dVJPGDEBUG"), AParams);
+    for (const TDebugSwitch& entry : DEBUG_SWITCHES)
+        SetParam(this->*entry.Flag, false, QString::fromLatin1(entry.Switch), AParams);
 }

@@ -9,6 +9,11 @@
 
 #include <cstdint>
 
+namespace gs {
+// A file, not a folder, of that name exists (symbolic links followed).
+bool FileExists(const QString& APath);
+} // namespace gs
+
 // Ghostscript's display format word (the value of -dDisplayFormat=).
 struct TGSDisplayFormat {
     uint32_t Format = 0;
@@ -163,7 +168,5 @@ public:
     bool ViewJPEG = false;
 
 private:
-    bool* Flag(TDebugParameter member);
-
     TDebugParamSet FDebugParams;
 };
