@@ -132,9 +132,9 @@ private slots:
         if (supported) {
             fake.CheckRevision();
         } else {
-            QVERIFY_THROWS_EXCEPTION(std::runtime_error, fake.CheckRevision());
             try {
                 fake.CheckRevision();
+                QFAIL("an unsupported revision was accepted");
             } catch (const std::runtime_error& error) {
                 QCOMPARE(QString::fromUtf8(error.what()),
                          QStringLiteral("This Ghostscript version is not supported by the API"));
@@ -471,8 +471,13 @@ private slots:
         QCOMPARE(api.LastErrorCode(), 0);
         api.SetDefaultDeviceList({QStringLiteral("bbox"), QStringLiteral("nullpage")});
         QCOMPARE(api.LastErrorCode(), 0);
-        QCOMPARE(*api.DefaultDeviceList(),
-                 QStringList({QStringLiteral("bbox"), QStringLiteral("nullpage")}));
+        // Asked for no device, Ghostscript opens the first one of the list it was given (its
+        // own first device here needs an X display).
+        QVERIFY(api.InitWithArgs({QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"),
+                                  QStringLiteral("-dBATCH"), QStringLiteral("-c"),
+                                  QStringLiteral("currentpagedevice /OutputDevice get ==")}));
+        QVERIFY2(api.StdOutLog().contains(QStringLiteral("/bbox")),
+                 qPrintable(api.StdOutLog().join(u'|') + api.LastErrors()));
     }
 };
 

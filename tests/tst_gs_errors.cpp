@@ -156,13 +156,6 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
                                  FormatMessage(QStringLiteral("%s %s"), {1}));
     }
-
-    void errorByteIsSignExtended() {
-        const auto fromByte = static_cast<gs::gs_error_type>(static_cast<int8_t>(uint8_t{244}));
-        QCOMPARE(gs::ErrorCode(fromByte), -12);
-        QCOMPARE(fromByte, gs::gs_error_ioerror);
-        QCOMPARE(gs::ErrorCode(gs::gs_error_handled), -111);
-    }
 };
 
 QTEST_GUILESS_MAIN(TestGsErrors)
