@@ -2,11 +2,10 @@
 // the gs command rendering the same file to a bitmap device.
 #include "Bench.h"
 
+#include "../tests/gs_fixtures.h"
 #include "GS_Converter.h"
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -33,32 +32,13 @@ QByteArray PageProgram() {
     return program;
 }
 
-bool RunGs(const QStringList& arguments) {
-    QProcess gs;
-    gs.start(QStringLiteral("gs"), arguments);
-    return gs.waitForFinished(600000) && gs.exitStatus() == QProcess::NormalExit &&
-           gs.exitCode() == 0;
-}
-
-QString MakeBenchPdf(const QTemporaryDir& dir) {
-    const QString ps = dir.filePath(QStringLiteral("pages.ps"));
-    const QString pdf = dir.filePath(QStringLiteral("pages.pdf"));
-    QFile file(ps);
-    if (!file.open(QIODevice::WriteOnly) || file.write(PageProgram()) < 0)
-        return QString();
-    file.close();
-    const bool ok =
-        RunGs({QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
-               QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-sOutputFile=") + pdf, ps});
-    return ok ? pdf : QString();
-}
-
 } // namespace
 
 // Best of three runs each: the machine is shared, and the best run shows the cost itself.
 KIVARO_BENCHMARK(gs_render_50_pages) {
     const QTemporaryDir dir;
-    const QString pdf = MakeBenchPdf(dir);
+    const QString pdf =
+        gsfixtures::MakePdfFromProgram(dir.path(), QStringLiteral("pages"), PageProgram());
     if (pdf.isEmpty()) {
         qWarning("gs_render_50_pages: could not make the PDF (is Ghostscript installed?)");
         return;
@@ -87,9 +67,10 @@ KIVARO_BENCHMARK(gs_render_50_pages) {
             bytes += converter.GSDisplay->GetPage(i)->Bitmap().sizeInBytes();
 
         timer.restart();
-        if (RunGs({QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
-                   QStringLiteral("-sDEVICE=bmp16m"), QStringLiteral("-r96"),
-                   QStringLiteral("-sOutputFile=/dev/null"), pdf}))
+        if (gsfixtures::RunGs({QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"),
+                               QStringLiteral("-dBATCH"), QStringLiteral("-sDEVICE=bmp16m"),
+                               QStringLiteral("-r96"), QStringLiteral("-sOutputFile=/dev/null"),
+                               pdf}))
             commandBest = std::max(commandBest, kPages / (timer.nsecsElapsed() / 1e9));
     }
 

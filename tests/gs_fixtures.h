@@ -1,5 +1,5 @@
-// Fixtures for the Ghostscript binding's tests: small PostScript programs turned into PDFs by the
-// gs command's pdfwrite device, inside the caller's temporary folder.
+// Fixtures for the Ghostscript binding's tests and benchmarks: small PostScript programs turned
+// into PDFs by the gs command's pdfwrite device, inside the caller's temporary folder.
 #pragma once
 
 #include <QFile>
@@ -39,17 +39,23 @@ inline bool RunGs(const QStringList& arguments) {
            gs.exitCode() == 0;
 }
 
-// Writes dir/name.pdf with the given pages; returns its path, or an empty text on failure.
-inline QString MakePdf(const QString& dir, const QString& name, const QList<QSize>& pages) {
+// Turns a PostScript program into dir/name.pdf; returns its path, or an empty text on failure.
+inline QString MakePdfFromProgram(const QString& dir, const QString& name,
+                                  const QByteArray& program) {
     const QString ps = dir + u'/' + name + QStringLiteral(".ps");
     const QString pdf = dir + u'/' + name + QStringLiteral(".pdf");
-    if (!WriteFile(ps, PageProgram(pages).toLatin1()))
+    if (!WriteFile(ps, program))
         return QString();
     const bool ok =
         RunGs({QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
                QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=pdfwrite"),
                QStringLiteral("-sOutputFile=") + pdf, ps});
     return ok ? pdf : QString();
+}
+
+// Writes dir/name.pdf with the given pages.
+inline QString MakePdf(const QString& dir, const QString& name, const QList<QSize>& pages) {
+    return MakePdfFromProgram(dir, name, PageProgram(pages).toLatin1());
 }
 
 // The first bytes of a PDF file.
