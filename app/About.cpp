@@ -1,7 +1,6 @@
 // The about box: product, version and credits.
 #include "About.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>

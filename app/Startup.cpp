@@ -49,26 +49,22 @@ namespace {
 
 // Opens the page store; an error is reported and leaves no store.
 bool OpenPageStore() {
-    try {
-        DataModule4 = std::make_unique<TDataModule4>();
+    if (Guarded([] {
+            DataModule4 = std::make_unique<TDataModule4>();
+            return true;
+        }))
         return true;
-    } catch (const std::exception& e) {
-        DataModule4.reset();
-        ShowErrorReport(QString::fromUtf8(e.what()));
-        return false;
-    }
+    DataModule4.reset();
+    return false;
 }
 
 // Reads the stored password; an error (the file locked by another program) is reported and
 // leaves no store, as when it cannot be opened.
 std::optional<QString> ReadStoredPassword() {
-    try {
-        return DataModule4->ReadPassword();
-    } catch (const std::exception& e) {
+    auto password = Guarded([] { return std::optional<QString>(DataModule4->ReadPassword()); });
+    if (!password)
         DataModule4.reset();
-        ShowErrorReport(QString::fromUtf8(e.what()));
-        return std::nullopt;
-    }
+    return password;
 }
 
 } // namespace

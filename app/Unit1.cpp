@@ -2,15 +2,13 @@
 #include "Unit1.h"
 
 #include "ErrorReport.h"
+#include "import/ScratchFolder.h"
 
 #include "GS_Converter.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -205,9 +203,7 @@ void TForm1::CreateLibraryPage() {
     ListBox1->OnDragOver = [this](const QPoint& pos) { return ListBox1DragOver(pos); };
     ListBox1->OnDragDrop = [this](const QPoint& pos) { Guarded([&] { ListBox1DragDrop(pos); }); };
     ListBox1->OnKeyDown = [this](QKeyEvent* event) {
-        bool handled = false;
-        Guarded([&] { handled = ListBox1KeyDown(event); });
-        return handled;
+        return Guarded([&] { return ListBox1KeyDown(event); });
     };
     ListBox1->OnDblClick = [this] { Guarded([this] { ListBox1DblClick(); }); };
     on(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { ListBox1Click(); });
@@ -394,9 +390,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::RemoveScratchFolder() {
-    QDir scratch(QCoreApplication::applicationDirPath() + QStringLiteral("/tmp"));
-    if (scratch.exists())
-        scratch.removeRecursively();
+    QDir(scratchFolderPath()).removeRecursively();
 }
 
 void TForm1::FormDestroy() {
@@ -517,9 +511,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (TrackBar1 && watched == TrackBar1 && type == QEvent::KeyPress) {
-        bool handled = false;
-        Guarded([&] { handled = FormKeyDown(static_cast<QKeyEvent*>(event)); });
-        return handled;
+        return Guarded([&] { return FormKeyDown(static_cast<QKeyEvent*>(event)); });
     }
     if (type == QEvent::KeyPress && ActivePage() == pgSettings &&
         TabSheet5->isAncestorOf(qobject_cast<QWidget*>(watched))) {
@@ -540,8 +532,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
-    bool handled = false;
-    Guarded([&] { handled = FormKeyDown(event); });
-    if (!handled)
+    if (!Guarded([&] { return FormKeyDown(event); }))
         QMainWindow::keyPressEvent(event);
 }

@@ -8,7 +8,6 @@
 
 #include <QAction>
 #include <QKeyEvent>
-#include <QSignalBlocker>
 #include <QSlider>
 
 void TForm1::ListBox1DblClick() {
@@ -22,13 +21,9 @@ void TForm1::ListBox1DblClick() {
     ReversePage->setEnabled(true);
     Panel2->show();
     TrackBar1->setFocus();
+    // The loaded table stands on its first row: this sets the slider up and shows page 1 (or
+    // the first screen) once, with the knob at whichever end "&Return" makes the start.
     doubleScreenExecute();
-    {
-        // The first page or screen, whichever end of the slider means it; shown once below.
-        const QSignalBlocker quiet(TrackBar1);
-        TrackBar1->setValue(Action2->isChecked() ? TrackBar1->maximum() : 0);
-    }
-    TrackBar1Change();
 }
 
 int TForm1::SliderIndex() const {

@@ -1,8 +1,6 @@
 // Small decisions of the page reader that need no window.
 #include "ReaderRules.h"
 
-#include <QtMath>
-
 #include <cmath>
 
 int sliderIndex(int position, int maximum, bool mirror) {

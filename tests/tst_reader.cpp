@@ -236,6 +236,7 @@ void TestReader::secondTitleReplacesTheFirstOnesRows() {
         appendTitle(db, QStringLiteral("Second"), colouredPages(2));
     });
     QVERIFY(openTitle(QStringLiteral("First")));
+    goToIndex(3); // the slider keeps a position the second title does not have
     Form1->BackExecute();
     QVERIFY(openTitle(QStringLiteral("Second")));
     const std::vector<TPageRow>& rows = DataModule4->FDMemTable1.Rows();
@@ -243,6 +244,9 @@ void TestReader::secondTitleReplacesTheFirstOnesRows() {
     for (const TPageRow& row : rows)
         QCOMPARE(row.TITLE, QStringLiteral("Second"));
     QCOMPARE(Form1->TrackBar1->maximum(), 1);
+    QCOMPARE(Form1->TrackBar1->value(), 0);
+    QCOMPARE(singlePage(), 1);
+    QCOMPARE(Form1->StatusText(3), QStringLiteral("1"));
 }
 
 void TestReader::escDuringTheFetchAbortsAndKeepsTheLibrary() {
