@@ -1,7 +1,7 @@
 // The PDF path of the Open action: Ghostscript renders every page through its display device on
 // this thread, the pages are compressed by a bounded set of encoders, and all rows of the title
 // are written in one transaction.
-#include "BusyCursor.h"
+#include "app/BusyCursor.h"
 #include "ImportRules.h"
 #include "OKCANCL2.h"
 #include "Thread.h"

@@ -1,6 +1,6 @@
 // The ZIP import: every image entry of an archive becomes one page of a new title, written in one
 // transaction, with the extraction and encoding shown on the two progress bars.
-#include "BusyCursor.h"
+#include "app/BusyCursor.h"
 #include "ImportRules.h"
 #include "OKCANCL2.h"
 #include "ScratchFolder.h"

@@ -1,12 +1,12 @@
 // The title loading window: fetches the selected title's rows on a worker thread.
 #include "Unit3.h"
 
+#include "app/BusyCursor.h"
 #include "app/ErrorReport.h"
 #include "app/Unit1.h"
 #include "store/TitleFetch.h"
 #include "store/Unit4.h"
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
@@ -128,8 +128,7 @@ void TForm3::FormActivate() {
 void TForm3::FetchTitle(const QString& title) {
     FFetch = std::make_unique<TTitleFetch>(DataModule4->FileName());
     const auto forgetFetch = qScopeGuard([this] { FFetch.reset(); });
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const TBusyCursor busy;
 
     std::vector<TPageRow> rows;
     std::exception_ptr failure;

@@ -199,14 +199,16 @@ void TestTitleList::deleteRemovesOnlyTheSelectedTitle() {
 }
 
 void TestTitleList::deleteWithNothingSelectedDoesNothing() {
-    appendTitle(home->databasePath(), "Only", 2);
+    appendTitle(home->databasePath(), "One", 2);
+    appendTitle(home->databasePath(), "Two", 1);
     open();
     Form1->ListBox1->setCurrentRow(0);
     Form1->Delete->trigger();
-    QCOMPARE(Form1->ListBox1->count(), 0);
+    QCOMPARE(listed(), QStringList{"Two"});
+    // The deletion leaves nothing selected: a second Delete must not take "Two".
     Form1->Delete->trigger();
-    QCOMPARE(Form1->ListBox1->count(), 0);
-    QVERIFY(storedTitles(home->databasePath()).isEmpty());
+    QCOMPARE(listed(), QStringList{"Two"});
+    QCOMPARE(storedTitles(home->databasePath()), QStringList{"Two"});
     QVERIFY(reports.isEmpty());
 }
 

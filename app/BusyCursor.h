@@ -1,4 +1,4 @@
-// The application-wide busy cursor for the length of one import.
+// The application-wide busy cursor for the length of one scope (an import, a title fetch).
 #pragma once
 
 #include <QApplication>
