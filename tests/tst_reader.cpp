@@ -129,9 +129,8 @@ private slots:
 
 private:
     void start(const std::function<void(const QString&)>& fill) {
-        DataModule4 = std::make_unique<TDataModule4>();
-        fill(DataModule4->FileName());
-        windows = std::make_unique<TWindows>(QString());
+        fill(home->databasePath());
+        openWindows();
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
     }

@@ -3,6 +3,7 @@
 #include "ModalDriver.h"
 #include "TempHome.h"
 #include "Unit4.h"
+#include "WindowFixture.h"
 #include "app/About.h"
 #include "app/ErrorReport.h"
 #include "app/PASSWORD.h"
@@ -16,21 +17,16 @@
 #include <QPushButton>
 #include <QtTest>
 
-class TestSettings : public QObject {
+class TestSettings : public TWindowFixture {
     Q_OBJECT
 private slots:
     void init() {
-        home = std::make_unique<TempHome>();
+        TWindowFixture::init();
         driver = std::make_unique<QObject>();
-        SetErrorReportHandler([this](const QString& m) { reports << m; });
     }
     void cleanup() {
         driver.reset();
-        windows.reset();
-        DataModule4.reset();
-        SetErrorReportHandler({});
-        reports.clear();
-        home.reset();
+        TWindowFixture::cleanup();
     }
 
     void passwordChanges_data();
@@ -44,10 +40,9 @@ private slots:
 
 private:
     void open(const QString& password) {
-        DataModule4 = std::make_unique<TDataModule4>();
         if (!password.isEmpty())
-            DataModule4->WritePassword(password);
-        windows = std::make_unique<TWindows>(password);
+            TDataModule4().WritePassword(password);
+        openWindows(password);
         Form1->show();
     }
     // Types old and new password and presses the button; returns the message shown, if any.
@@ -66,10 +61,7 @@ private:
         return *message;
     }
 
-    std::unique_ptr<TempHome> home;
     std::unique_ptr<QObject> driver;
-    std::unique_ptr<TWindows> windows;
-    QStringList reports;
 };
 
 void TestSettings::passwordChanges_data() {

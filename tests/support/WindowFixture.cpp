@@ -25,9 +25,9 @@ void TWindowFixture::cleanup() {
     home.reset();
 }
 
-void TWindowFixture::openWindows() {
+void TWindowFixture::openWindows(const QString& password) {
     DataModule4 = std::make_unique<TDataModule4>();
-    windows = std::make_unique<TWindows>(QString());
+    windows = std::make_unique<TWindows>(password);
 }
 
 QString TWindowFixture::path(const QString& name) const {

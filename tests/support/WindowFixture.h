@@ -24,8 +24,9 @@ protected slots:
     void cleanup();
 
 protected:
-    // Opens the page store and creates the windows, as start-up does without a password.
-    void openWindows();
+    // Opens the page store and creates the windows, as start-up does once the password (empty:
+    // none stored) was given.
+    void openWindows(const QString& password = QString());
     // A file in the temporary HOME.
     QString path(const QString& name) const;
     // The titles on the main window's list, top to bottom.
