@@ -1,5 +1,5 @@
 // The about box: product, version and credits.
-#include "About.h"
+#include "app/About.h"
 
 #include <QFrame>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 // Reads a Windows .cur file into a QCursor. Qt decodes the picture through its ico plugin but
 // drops the hotspot, which sits in the first directory entry (bytes 4..7 of the 16-byte entry
 // that starts at offset 6).
-#include "CursorFile.h"
+#include "app/CursorFile.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,5 +1,5 @@
 // The application's standard error report.
-#include "ErrorReport.h"
+#include "app/ErrorReport.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 // The settings page of the main window (password change, stay on top) and the about box.
-#include "About.h"
-#include "Unit1.h"
-#include "Unit4.h"
+#include "app/About.h"
+#include "app/MainWindow.h"
+#include "store/PageStore.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>

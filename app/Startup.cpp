@@ -1,13 +1,13 @@
 // Start-up: page store, password gate, windows.
-#include "Startup.h"
+#include "app/Startup.h"
 
-#include "About.h"
-#include "ErrorReport.h"
-#include "PASSWORD.h"
-#include "Unit1.h"
-#include "Unit4.h"
-#include "import/OKCANCL2.h"
-#include "reader/Unit3.h"
+#include "app/About.h"
+#include "app/ErrorReport.h"
+#include "app/MainWindow.h"
+#include "app/PasswordDialog.h"
+#include "import/ImportDialog.h"
+#include "reader/LoadingWindow.h"
+#include "store/PageStore.h"
 
 #include <QLineEdit>
 

@@ -1,5 +1,5 @@
 // Small widgets standing in for the classic form controls.
-#include "Widgets.h"
+#include "app/Widgets.h"
 
 #include <QDragMoveEvent>
 #include <QLineEdit>

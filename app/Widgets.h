@@ -2,6 +2,8 @@
 // with hand-made drag and drop, and the up-down arrow pair tied to an edit.
 #pragma once
 
+#include "reader/ReaderRules.h"
+
 #include <QImage>
 #include <QListWidget>
 #include <QWidget>
@@ -10,9 +12,6 @@
 
 class QLineEdit;
 class QToolButton;
-
-// Cursor numbers of the reader's page zones; 0 is the default arrow.
-enum class TCursorNumber { Default = 0, Left = 5, Right = 6 };
 
 // A widget whose painting is done by a handler of its owner.
 class TPaintBox : public QWidget {

@@ -1,5 +1,5 @@
 // Entry of kivaro-bench: runs every registered benchmark, or those named on the command line.
-#include "Bench.h"
+#include "bench/Bench.h"
 
 #include <QApplication>
 #include <QTextStream>

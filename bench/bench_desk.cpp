@@ -1,11 +1,11 @@
 // Desk figures with a real library of 200 titles: the first fill of the title list (every first
 // page decoded once) and one repaint of the desk.
-#include "Bench.h"
-#include "PageRows.h"
-#include "TempHome.h"
-#include "Unit4.h"
+#include "app/MainWindow.h"
 #include "app/Startup.h"
-#include "app/Unit1.h"
+#include "bench/Bench.h"
+#include "store/PageStore.h"
+#include "tests/support/PageRows.h"
+#include "tests/support/TempHome.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

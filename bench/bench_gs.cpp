@@ -1,9 +1,9 @@
 // Ghostscript binding figures: a 50-page PDF rendered by the display device at 96 dpi, next to
 // the gs command rendering the same file to a bitmap device.
-#include "Bench.h"
+#include "bench/Bench.h"
 
-#include "../tests/gs_fixtures.h"
-#include "GS_Converter.h"
+#include "gs/GS_Converter.h"
+#include "tests/support/GsFixtures.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

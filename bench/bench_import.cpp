@@ -1,14 +1,14 @@
 // ZIP import figures: a 100-page archive of 1200 x 1700 JPEG scans imported through importZip,
 // in pages per second, with the per-page cost of decoding and of compressing shown apart.
-#include "Bench.h"
-#include "PageImage.h"
-#include "TempHome.h"
-#include "Unit4.h"
+#include "app/MainWindow.h"
 #include "app/Startup.h"
-#include "app/Unit1.h"
-#include "import/OKCANCL2.h"
-#include "import/Thread.h"
-#include "tst_import_fixtures.h"
+#include "bench/Bench.h"
+#include "import/ImportDialog.h"
+#include "import/PageEncoder.h"
+#include "store/PageImage.h"
+#include "store/PageStore.h"
+#include "tests/support/ImportFixtures.h"
+#include "tests/support/TempHome.h"
 
 #include <QBuffer>
 #include <QDir>

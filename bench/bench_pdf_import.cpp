@@ -1,11 +1,11 @@
 // PDF import end to end (File → Open of a 50-page PDF, rows written), pages per second and the
 // process's peak memory; run it alone ("kivaro-bench pdf_import_50_pages") for a clean peak.
-#include "Bench.h"
-#include "TempHome.h"
-#include "Unit4.h"
+#include "app/MainWindow.h"
 #include "app/Startup.h"
-#include "app/Unit1.h"
-#include "import/OKCANCL2.h"
+#include "bench/Bench.h"
+#include "import/ImportDialog.h"
+#include "store/PageStore.h"
+#include "tests/support/TempHome.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>

@@ -1,14 +1,14 @@
 // Page turn speed of the reader: from a slider change to the new page (or spread) being ready
 // for drawing, on full-size pages of a scanned-book size.
-#include "Bench.h"
+#include "bench/Bench.h"
 
-#include "PageRows.h"
-#include "TempHome.h"
 #include "app/ErrorReport.h"
+#include "app/MainWindow.h"
 #include "app/Startup.h"
-#include "app/Unit1.h"
 #include "store/PageImage.h"
-#include "store/Unit4.h"
+#include "store/PageStore.h"
+#include "tests/support/PageRows.h"
+#include "tests/support/TempHome.h"
 
 #include <QAction>
 #include <QElapsedTimer>

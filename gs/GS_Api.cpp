@@ -1,8 +1,8 @@
 // The Ghostscript API object, its revision record, worker thread, display device and page
 // images.
-#include "GS_Api.h"
+#include "gs/GS_Api.h"
 
-#include "GS_Dll.h"
+#include "gs/GS_Dll.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -7,10 +7,10 @@
 // A page image stays owned by the display object until its next run or its destruction.
 #pragma once
 
-#include "GS_Errors.h"
-#include "GS_ParameterTypes.h"
-#include "GS_Types.h"
-#include "GS_gdevdsp.h"
+#include "gs/GS_Errors.h"
+#include "gs/GS_ParameterTypes.h"
+#include "gs/GS_Types.h"
+#include "gs/GS_gdevdsp.h"
 
 #include <QImage>
 #include <QMutex>

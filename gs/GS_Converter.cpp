@@ -1,5 +1,5 @@
 // Converters: input checks, argument lists, user switches and the closing line.
-#include "GS_Converter.h"
+#include "gs/GS_Converter.h"
 
 #include <QDir>
 #include <QFileInfo>

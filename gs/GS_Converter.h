@@ -11,7 +11,7 @@
 //           use(conv.GSDisplay->GetPage(i)->Bitmap()); // QImage, Format_BGR888, top row first
 #pragma once
 
-#include "GS_Api.h"
+#include "gs/GS_Api.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,5 @@
 // Lazy binding of Ghostscript's entry points with dlopen/dlsym.
-#include "GS_Dll.h"
+#include "gs/GS_Dll.h"
 
 #include <dlfcn.h>
 

@@ -2,7 +2,7 @@
 // so the program starts and runs without the library.
 #pragma once
 
-#include "GS_Types.h"
+#include "gs/GS_Types.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 // The binding's exceptions and their message composition.
-#include "GS_Errors.h"
+#include "gs/GS_Errors.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Parameter sets and their switches, the display format word and the path helpers.
-#include "GS_ParameterTypes.h"
+#include "gs/GS_ParameterTypes.h"
 
-#include "GS_Errors.h"
-#include "GS_gdevdsp.h"
+#include "gs/GS_Errors.h"
+#include "gs/GS_gdevdsp.h"
 
 #include <QDir>
 #include <QFileInfo>

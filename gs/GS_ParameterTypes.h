@@ -2,7 +2,7 @@
 // the display format word, and the path helpers that bring names into forward-slash form.
 #pragma once
 
-#include "GS_ParameterConst.h"
+#include "gs/GS_ParameterConst.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // Small decisions of the imports: page image names, titles, numbering, spread mark, progress.
-#include "ImportRules.h"
+#include "import/ImportRules.h"
 
-#include "Unit4.h"
+#include "store/PageStore.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,7 +1,7 @@
 // The Open action, entry of every import, and the page image name test shared by the imports.
-#include "ImportRules.h"
-#include "OKCANCL2.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
+#include "import/ImportDialog.h"
+#include "import/ImportRules.h"
 
 #include <QLineEdit>
 #include <QScopeGuard>

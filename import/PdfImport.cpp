@@ -2,13 +2,13 @@
 // this thread, the pages are compressed by a bounded set of encoders, and all rows of the title
 // are written in one transaction.
 #include "app/BusyCursor.h"
-#include "ImportRules.h"
-#include "OKCANCL2.h"
-#include "Thread.h"
-#include "Unit4.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
+#include "import/ImportDialog.h"
+#include "import/ImportRules.h"
+#include "import/PageEncoder.h"
+#include "store/PageStore.h"
 
-#include "GS_Converter.h"
+#include "gs/GS_Converter.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -1,5 +1,5 @@
 // The scratch folder of the ZIP import and the check that keeps every entry inside it.
-#include "ScratchFolder.h"
+#include "import/ScratchFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>

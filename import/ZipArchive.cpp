@@ -1,7 +1,7 @@
 // libzip behind a small RAII class; every failure becomes an exception naming file or entry.
-#include "ZipArchive.h"
+#include "import/ZipArchive.h"
 
-#include "ScratchFolder.h"
+#include "import/ScratchFolder.h"
 
 #include <QDir>
 #include <QFile>

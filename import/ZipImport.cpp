@@ -1,13 +1,13 @@
 // The ZIP import: every image entry of an archive becomes one page of a new title, written in one
 // transaction, with the extraction and encoding shown on the two progress bars.
 #include "app/BusyCursor.h"
-#include "ImportRules.h"
-#include "OKCANCL2.h"
-#include "ScratchFolder.h"
-#include "Thread.h"
-#include "Unit4.h"
-#include "ZipArchive.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
+#include "import/ImportDialog.h"
+#include "import/ImportRules.h"
+#include "import/PageEncoder.h"
+#include "import/ScratchFolder.h"
+#include "import/ZipArchive.h"
+#include "store/PageStore.h"
 
 #include <QCheckBox>
 #include <QDir>

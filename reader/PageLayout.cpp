@@ -1,5 +1,5 @@
 // Screens of the two-page spread view.
-#include "PageLayout.h"
+#include "reader/PageLayout.h"
 
 std::vector<TPageLayout> buildPageList(const std::vector<TPageMark>& pages) {
     std::vector<TPageLayout> screens;

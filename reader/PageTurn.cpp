@@ -1,8 +1,8 @@
 // Automatic page turning of the main window.
 #include "app/ErrorReport.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 
-#include "store/Unit4.h"
+#include "store/PageStore.h"
 
 #include <QCheckBox>
 #include <QSlider>

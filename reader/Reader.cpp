@@ -1,10 +1,10 @@
 // The page reader of the main window: opening a title, the display routine, keys and mouse.
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 
-#include "ReaderRules.h"
-#include "Unit3.h"
+#include "reader/LoadingWindow.h"
+#include "reader/ReaderRules.h"
 #include "store/PageImage.h"
-#include "store/Unit4.h"
+#include "store/PageStore.h"
 
 #include <QAction>
 #include <QKeyEvent>

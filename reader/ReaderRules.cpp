@@ -1,5 +1,5 @@
 // Small decisions of the page reader that need no window.
-#include "ReaderRules.h"
+#include "reader/ReaderRules.h"
 
 #include <cmath>
 
@@ -68,4 +68,9 @@ TSpreadGeometry spreadGeometry(QSize page, QSize leftPicture, QSize rightPicture
     }
     const int middle = page.width() / 2;
     return {QRect(middle - leftWidth, 0, leftWidth, height), QRect(middle, 0, rightWidth, height)};
+}
+
+QPoint centredOver(const QRect& owner, QSize size) {
+    return {owner.left() + (owner.width() - size.width()) / 2,
+            owner.top() + (owner.height() - size.height()) / 2};
 }

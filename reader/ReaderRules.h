@@ -2,12 +2,14 @@
 // page under the pointer, and where the two pictures of a spread stand.
 #pragma once
 
-#include "app/Widgets.h"
-
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
 #include <optional>
+
+// Cursor numbers of the reader's page zones; 0 is the default arrow.
+enum class TCursorNumber { Default = 0, Left = 5, Right = 6 };
 
 // The slider position read in reading order: mirrored while "&Return" is checked.
 int sliderIndex(int position, int maximum, bool mirror);
@@ -33,3 +35,7 @@ struct TSpreadGeometry {
 // otherwise the current widths are kept.
 TSpreadGeometry spreadGeometry(QSize page, QSize leftPicture, QSize rightPicture, int leftWidth,
                                int rightWidth, bool fitWidths);
+
+// Top-left corner that centres a window of the given outer size over another window's outer
+// rectangle; divisions truncate toward zero.
+QPoint centredOver(const QRect& owner, QSize size);

@@ -1,9 +1,9 @@
 // Two-page spreads of the main window: setting the view up, layout and mouse zones.
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 
-#include "ReaderRules.h"
+#include "reader/ReaderRules.h"
 #include "store/PageImage.h"
-#include "store/Unit4.h"
+#include "store/PageStore.h"
 
 #include <QAction>
 #include <QMouseEvent>

@@ -1,5 +1,5 @@
 // Thumbnail geometry of the desk.
-#include "Thumbnails.h"
+#include "reader/Thumbnails.h"
 
 #include <QPoint>
 

@@ -1,10 +1,10 @@
 // The title list and the desk: every title's first page as a thumbnail at a random place, the
 // selected one on top in a red frame; reordering by drag and drop, deletion.
-#include "PageImage.h"
-#include "Thumbnails.h"
-#include "Unit4.h"
 #include "app/ErrorReport.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
+#include "reader/Thumbnails.h"
+#include "store/PageImage.h"
+#include "store/PageStore.h"
 
 #include <QDateTime>
 #include <QKeyEvent>
@@ -21,7 +21,7 @@ constexpr int kBrokenRole = Qt::UserRole + 2;
 constexpr int kFrameWidth = 10;
 
 QRandomGenerator& deskRandom() {
-    static QRandomGenerator random(quint32(QDateTime::currentMSecsSinceEpoch()));
+    static QRandomGenerator random{static_cast<quint32>(QDateTime::currentMSecsSinceEpoch())};
     return random;
 }
 

@@ -1,5 +1,5 @@
 // Writes and reads the stored page image format (zlib stream of a BMP file).
-#include "PageImage.h"
+#include "store/PageImage.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,5 +1,5 @@
 // Fetches the page rows of one title on a connection of its own, interruptible.
-#include "TitleFetch.h"
+#include "store/TitleFetch.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

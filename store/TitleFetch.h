@@ -2,7 +2,7 @@
 // worker thread while the windows stay responsive, and be aborted from the main thread.
 #pragma once
 
-#include "Unit4.h"
+#include "store/PageStore.h"
 
 #include <QString>
 

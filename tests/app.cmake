@@ -1,4 +1,4 @@
 # Application shell and library: start-up with the password gate, main window, title list, desk.
-kivaro_add_test(tst_startup SOURCES tst_startup.cpp LIBS kivaro_ui)
-kivaro_add_test(tst_titlelist SOURCES tst_titlelist.cpp LIBS kivaro_ui)
-kivaro_add_test(tst_settings SOURCES tst_settings.cpp LIBS kivaro_ui)
+kivaro_add_test(tst_startup SOURCES tst_startup.cpp LIBS kivaro_testsupport_ui)
+kivaro_add_test(tst_titlelist SOURCES tst_titlelist.cpp LIBS kivaro_testsupport_ui)
+kivaro_add_test(tst_settings SOURCES tst_settings.cpp LIBS kivaro_testsupport_ui)

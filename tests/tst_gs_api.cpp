@@ -1,8 +1,8 @@
 // The API object with the real libgs.so.10: locating the library, the revision check, output,
 // error and input handling, the instance's life, run operations, the callout and device list.
-#include "GS_Api.h"
-#include "GS_Dll.h"
-#include "gs_fixtures.h"
+#include "gs/GS_Api.h"
+#include "gs/GS_Dll.h"
+#include "tests/support/GsFixtures.h"
 
 #include <QDir>
 #include <QFile>

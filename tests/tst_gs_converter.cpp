@@ -1,7 +1,7 @@
 // Converters with real Ghostscript: argument lists, user switches, missing inputs, PDF and PDF/A
 // output, printing, and runs on the worker thread with text relayed to the main thread.
-#include "GS_Converter.h"
-#include "gs_fixtures.h"
+#include "gs/GS_Converter.h"
+#include "tests/support/GsFixtures.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // The display device with real Ghostscript: one page image per rendered page, top row first,
 // each of its own page's size; events, trace lines and failures inside handlers.
-#include "GS_Converter.h"
-#include "gs_fixtures.h"
+#include "gs/GS_Converter.h"
+#include "tests/support/GsFixtures.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

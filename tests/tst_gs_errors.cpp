@@ -28,9 +28,9 @@ constexpr int kVersionMinor = DISPLAY_VERSION_MINOR;
 #undef DISPLAY_VERSION_MAJOR
 #undef DISPLAY_VERSION_MINOR
 
-#include "GS_Errors.h"
-#include "GS_Types.h"
-#include "GS_gdevdsp.h"
+#include "gs/GS_Errors.h"
+#include "gs/GS_Types.h"
+#include "gs/GS_gdevdsp.h"
 
 #include <QtTest>
 

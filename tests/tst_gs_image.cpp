@@ -1,6 +1,6 @@
 // Page images made from display-device rasters: bitmap description, pixel conversions, row
 // order, and rasters whose rows or formats do not fit the bitmap.
-#include "GS_Api.h"
+#include "gs/GS_Api.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 // Parameter sets: the switches they append and their order, the screen's display format,
 // Clear, the PDF/A and PDF/X rules, the path helpers.
-#include "GS_Errors.h"
-#include "GS_ParameterTypes.h"
-#include "gs_fixtures.h"
+#include "gs/GS_Errors.h"
+#include "gs/GS_ParameterTypes.h"
+#include "tests/support/GsFixtures.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 // The import dialog on real windows: its controls, the file chooser handing over a file, the
 // title from the file name, the entry list and preview of generated archives, cancelling the
 // chooser, and damaged archives reported while the dialog stays open.
-#include "WindowFixture.h"
-#include "app/Unit1.h"
-#include "import/OKCANCL2.h"
-#include "tst_import_fixtures.h"
+#include "app/MainWindow.h"
+#include "import/ImportDialog.h"
+#include "tests/support/ImportFixtures.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QCheckBox>
 #include <QFileDialog>

@@ -1,10 +1,10 @@
 // The page image encoder against real picture files: every stored value is one zlib stream
 // (proved by inflating with zlib itself) of a BMP file at the page's own size, with transparency
 // turned white; decoder errors leave the constructor, worker failures surface in Stream.
-#include "Bytes.h"
-#include "PageImage.h"
-#include "import/Thread.h"
-#include "tst_import_fixtures.h"
+#include "import/PageEncoder.h"
+#include "store/PageImage.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/ImportFixtures.h"
 
 #include <QFile>
 #include <QTemporaryDir>

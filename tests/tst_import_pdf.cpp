@@ -1,14 +1,14 @@
 // File → Open with PDFs made by Ghostscript's pdfwrite: pages and their spread marks, numbering,
 // a title imported twice, a text file, a damaged PDF, and the preview of the import dialog.
-#include "Bytes.h"
-#include "PageRows.h"
-#include "Unit4.h"
-#include "WindowFixture.h"
 #include "app/ErrorReport.h"
+#include "app/MainWindow.h"
 #include "app/Startup.h"
-#include "app/Unit1.h"
-#include "import/OKCANCL2.h"
-#include "tst_import_fixtures.h"
+#include "import/ImportDialog.h"
+#include "store/PageStore.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/ImportFixtures.h"
+#include "tests/support/PageRows.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -2,8 +2,8 @@
 // entry paths kept inside the scratch folder, row numbers, the spread mark and the extraction bar.
 #include "import/ImportRules.h"
 #include "import/ScratchFolder.h"
-#include "store/Unit4.h"
-#include "support/TempHome.h"
+#include "store/PageStore.h"
+#include "tests/support/TempHome.h"
 
 #include <QtTest>
 #include <SQLiteCpp/SQLiteCpp.h>

@@ -1,16 +1,16 @@
 // File → Open with generated ZIP archives on real windows and a real store: page order, skipped
 // entries, the spread mark, numbering, refusals that change nothing, and failed imports that
 // leave the database byte for byte as it was with nothing written outside the scratch folder.
-#include "Bytes.h"
-#include "PageRows.h"
-#include "Unit4.h"
-#include "WindowFixture.h"
 #include "app/ErrorReport.h"
+#include "app/MainWindow.h"
 #include "app/Startup.h"
-#include "app/Unit1.h"
-#include "import/OKCANCL2.h"
+#include "import/ImportDialog.h"
 #include "import/ScratchFolder.h"
-#include "tst_import_fixtures.h"
+#include "store/PageStore.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/ImportFixtures.h"
+#include "tests/support/PageRows.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 // The stored page image codec: what it writes is a level-9 zlib stream of a BMP file that zlib
 // itself inflates; what it reads back is the page; damaged bytes raise, never crash.
-#include "Bytes.h"
-#include "PageImage.h"
-#include "PageRows.h"
+#include "store/PageImage.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/PageRows.h"
 
 #include <QtEndian>
 #include <QtTest>

@@ -1,14 +1,14 @@
 // The loading window, the page reader, two-page spreads and automatic page turning on real
 // windows over a real page store: titles are written as stored rows, opened through the loading
 // window and read with keys, clicks and ticks.
-#include "PageRows.h"
-#include "TempHome.h"
-#include "Unit4.h"
-#include "WindowFixture.h"
 #include "app/ErrorReport.h"
+#include "app/MainWindow.h"
 #include "app/Startup.h"
-#include "app/Unit1.h"
-#include "reader/Unit3.h"
+#include "reader/LoadingWindow.h"
+#include "store/PageStore.h"
+#include "tests/support/PageRows.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QAction>
 #include <QCheckBox>

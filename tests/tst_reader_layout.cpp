@@ -3,7 +3,6 @@
 // The mirrored slider index is read through the windows in tst_reader.
 #include "reader/PageLayout.h"
 #include "reader/ReaderRules.h"
-#include "reader/Unit3.h"
 
 #include <QtTest>
 

@@ -1,14 +1,14 @@
 // The settings page against a real store: password changes and their silent refusals, the
 // next start asking for the new password, Enter and Esc on the page, stay on top, the about box.
-#include "ModalDriver.h"
-#include "TempHome.h"
-#include "Unit4.h"
-#include "WindowFixture.h"
 #include "app/About.h"
 #include "app/ErrorReport.h"
-#include "app/PASSWORD.h"
+#include "app/MainWindow.h"
+#include "app/PasswordDialog.h"
 #include "app/Startup.h"
-#include "app/Unit1.h"
+#include "store/PageStore.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,13 +1,13 @@
 // Start-up against real database files: no password, the password gate with its exact match
 // and its three ways out, and a database file that cannot be used.
-#include "ModalDriver.h"
-#include "PageRows.h"
-#include "TempHome.h"
-#include "Unit4.h"
 #include "app/ErrorReport.h"
-#include "app/PASSWORD.h"
+#include "app/MainWindow.h"
+#include "app/PasswordDialog.h"
 #include "app/Startup.h"
-#include "app/Unit1.h"
+#include "store/PageStore.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/PageRows.h"
+#include "tests/support/TempHome.h"
 
 #include <QFile>
 #include <QLineEdit>

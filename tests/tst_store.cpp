@@ -1,11 +1,11 @@
 // The page store against real database files in a temporary HOME: opening and creation,
 // damaged or locked files, the password row, the desk query, deletion, numbering, the insert
 // transaction and the title fetch.
-#include "Bytes.h"
-#include "PageRows.h"
-#include "TempHome.h"
-#include "TitleFetch.h"
-#include "Unit4.h"
+#include "store/PageStore.h"
+#include "store/TitleFetch.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/PageRows.h"
+#include "tests/support/TempHome.h"
 
 #include <QFile>
 #include <QtTest>

@@ -1,14 +1,14 @@
 // The main window's library page against a real store: thumbnail geometry, list order and
 // duplicates, the desk drawing, drag and drop, deletion, refused tab clicks, the help page's
 // ways back, the scratch folder removed at start and a first page that cannot be decoded.
-#include "PageRows.h"
-#include "TempHome.h"
-#include "Unit4.h"
-#include "WindowFixture.h"
 #include "app/ErrorReport.h"
+#include "app/MainWindow.h"
 #include "app/Startup.h"
-#include "app/Unit1.h"
 #include "reader/Thumbnails.h"
+#include "store/PageStore.h"
+#include "tests/support/PageRows.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QPlainTextEdit>
 #include <QStatusBar>

@@ -1,5 +1,5 @@
 // Independent readers and writers of stored bytes: zlib itself, BMP fields, file hashes.
-#include "Bytes.h"
+#include "tests/support/Bytes.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Writes page rows in the stored format straight into a database file.
-#include "PageRows.h"
+#include "tests/support/PageRows.h"
 
-#include "Bytes.h"
+#include "tests/support/Bytes.h"
 
 #include <QBuffer>
 #include <QPainter>

@@ -1,5 +1,5 @@
 // A temporary HOME for one test.
-#include "TempHome.h"
+#include "tests/support/TempHome.h"
 
 #include <QDir>
 

@@ -1,10 +1,10 @@
 // Set-up shared by the tests that work through the windows.
-#include "WindowFixture.h"
+#include "tests/support/WindowFixture.h"
 
-#include "Unit4.h"
 #include "app/ErrorReport.h"
+#include "app/MainWindow.h"
 #include "app/Startup.h"
-#include "app/Unit1.h"
+#include "store/PageStore.h"
 
 #include <QDir>
 #include <QListWidget>

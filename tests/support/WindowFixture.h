@@ -2,7 +2,7 @@
 // HOME, the program's windows, and a recorder of error reports instead of message boxes.
 #pragma once
 
-#include "TempHome.h"
+#include "tests/support/TempHome.h"
 
 #include <QObject>
 #include <QStringList>

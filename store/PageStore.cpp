@@ -1,5 +1,5 @@
 // The page store: opening sequence, table creation and the statements on PDFDATA.SDB.
-#include "Unit4.h"
+#include "store/PageStore.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>

@@ -1,10 +1,10 @@
 // The main window: layout, creation and destruction, page switching, help page and Quit.
-#include "Unit1.h"
+#include "app/MainWindow.h"
 
-#include "ErrorReport.h"
+#include "app/ErrorReport.h"
 #include "import/ScratchFolder.h"
 
-#include "GS_Converter.h"
+#include "gs/GS_Converter.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,7 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "CursorFile.h"
+#include "app/CursorFile.h"
 
 TForm1* Form1 = nullptr;
 

@@ -1,13 +1,13 @@
 // The import dialog: chooser, title from the file name, entry list and preview of an archive.
-#include "OKCANCL2.h"
+#include "import/ImportDialog.h"
 
-#include "GS_Converter.h"
-#include "ImportRules.h"
-#include "PageImage.h"
-#include "Thread.h"
-#include "ZipArchive.h"
 #include "app/ErrorReport.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
+#include "gs/GS_Converter.h"
+#include "import/ImportRules.h"
+#include "import/PageEncoder.h"
+#include "import/ZipArchive.h"
+#include "store/PageImage.h"
 
 #include <QCheckBox>
 #include <QFileDialog>

@@ -1,5 +1,5 @@
 // Fixtures of the import tests: archives, picture files, stored rows.
-#include "tst_import_fixtures.h"
+#include "tests/support/ImportFixtures.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Kivaro's entry: start-up, then the one message loop until the main window closes.
-#include "Startup.h"
-#include "Unit1.h"
-#include "Unit4.h"
+#include "app/MainWindow.h"
+#include "app/Startup.h"
+#include "store/PageStore.h"
 
 #include <QApplication>
 

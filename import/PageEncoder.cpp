@@ -1,8 +1,8 @@
 // The page image encoder: decoding on the caller's thread, compression on the encoder's worker.
-#include "Thread.h"
+#include "import/PageEncoder.h"
 
-#include "ImportRules.h"
-#include "PageImage.h"
+#include "import/ImportRules.h"
+#include "store/PageImage.h"
 
 #include <QImageReader>
 #include <QThread>

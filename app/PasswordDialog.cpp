@@ -1,5 +1,5 @@
 // The start-up password dialog: a fixed, always-on-top box at its designed screen place.
-#include "PASSWORD.h"
+#include "app/PasswordDialog.h"
 
 #include <QLabel>
 #include <QLineEdit>

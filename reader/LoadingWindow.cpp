@@ -1,11 +1,12 @@
 // The title loading window: fetches the selected title's rows on a worker thread.
-#include "Unit3.h"
+#include "reader/LoadingWindow.h"
 
 #include "app/BusyCursor.h"
 #include "app/ErrorReport.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
+#include "reader/ReaderRules.h"
+#include "store/PageStore.h"
 #include "store/TitleFetch.h"
-#include "store/Unit4.h"
 
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -37,11 +38,6 @@ QFont boldSegoeUi() {
 }
 
 } // namespace
-
-QPoint centredOver(const QRect& owner, QSize size) {
-    return {owner.left() + (owner.width() - size.width()) / 2,
-            owner.top() + (owner.height() - size.height()) / 2};
-}
 
 TForm3::TForm3(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {

@@ -39,8 +39,4 @@ private:
     std::unique_ptr<TTitleFetch> FFetch;
 };
 
-// Top-left corner that centres a window of the given outer size over another window's outer
-// rectangle; divisions truncate toward zero.
-QPoint centredOver(const QRect& owner, QSize size);
-
 extern TForm3* Form3;

@@ -2,7 +2,7 @@
 // and the reader. Its member functions live in app/ (window, settings), import/ and reader/.
 #pragma once
 
-#include "Widgets.h"
+#include "app/Widgets.h"
 #include "reader/PageLayout.h"
 
 #include <QMainWindow>
