@@ -3,6 +3,7 @@
 
 #include "app/ErrorReport.h"
 #include "import/ScratchFolder.h"
+#include "reader/ReaderInput.h"
 
 #include "gs/GS_Converter.h"
 
@@ -71,6 +72,7 @@ TForm1::TForm1(QWidget* parent)
     CreateMenus();
     CreatePages();
     CreateBottomBars();
+    ReaderInput = new TReaderInput(*this);
     // Thumbnail places depend on the desk's size: lay the hidden window out at its design size.
     layout()->activate();
     TabSheet1->layout()->activate();
@@ -227,26 +229,10 @@ void TForm1::CreateReaderPages() {
     Image1 = new TImage(TImage::TFit::Proportional, TabSheet2);
     Image1->setToolTip(kImageHint);
     singleLayout->addWidget(Image1);
-    Image1->OnMouseDown = [this](QMouseEvent* e) { Guarded([&] { Image1MoueDown(e); }); };
-    Image1->OnMouseMove = [this](QMouseEvent* e) { Guarded([&] { Image1MouseMove(e); }); };
-    Image1->OnMouseUp = [this](QMouseEvent* e) { Guarded([&] { Image1MouseUp(e); }); };
-    Image1->OnDblClick = [this](QMouseEvent* e) { Guarded([&] { Image1DblClick(e); }); };
 
     // The spread page places its two pictures itself.
-    TabSheet3->setMouseTracking(true);
-    TabSheet3->installEventFilter(this);
     Image2 = new TImage(TImage::TFit::Stretch, TabSheet3);
     Image3 = new TImage(TImage::TFit::Stretch, TabSheet3);
-    for (TImage* image : {Image2, Image3}) {
-        image->OnMouseDown = [this, image](QMouseEvent* e) {
-            Guarded([&] { Image2MouseDown(image, e); });
-        };
-        image->OnMouseMove = [this, image](QMouseEvent* e) {
-            Guarded([&] { Image2MouseMove(image, e); });
-        };
-        image->OnMouseUp = [this](QMouseEvent* e) { Guarded([&] { Image1MouseUp(e); }); };
-        image->OnDblClick = [this](QMouseEvent* e) { Guarded([&] { Image1DblClick(e); }); };
-    }
 }
 
 void TForm1::CreateHelpPage() {
@@ -338,7 +324,6 @@ void TForm1::CreateBottomBars() {
     TrackBar1->setSingleStep(1);
     TrackBar1->setPageStep(1);
     TrackBar1->setTickPosition(QSlider::TicksBelow);
-    TrackBar1->installEventFilter(this);
     sliderLayout->addWidget(TrackBar1);
     on(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
     Panel2->hide();
@@ -485,9 +470,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     if (watched == PageControl1) {
-        if (type == QEvent::MouseMove)
-            Guarded(
-                [&] { TabSheet3MouseMove(PageControl1, static_cast<QMouseEvent*>(event)->pos()); });
         if (type == QEvent::KeyPress &&
             static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier)
             return true; // Ctrl+Tab and Ctrl+PageUp/Down would switch pages
@@ -496,22 +478,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (Memo1 && watched == Memo1->viewport() && type == QEvent::MouseButtonRelease) {
         Guarded([&] { Memo1MouseUp(static_cast<QMouseEvent*>(event)); });
         return false;
-    }
-    if (watched == TabSheet3) {
-        if (type == QEvent::Resize)
-            Guarded([this] { TabSheet3Resize(TabSheet3); });
-        else if (type == QEvent::MouseMove)
-            Guarded(
-                [&] { TabSheet3MouseMove(TabSheet3, static_cast<QMouseEvent*>(event)->pos()); });
-        // The second press of a double click arrives as a double click.
-        else if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
-            Guarded([&] { Image2MouseDown(TabSheet3, static_cast<QMouseEvent*>(event)); });
-        else if (type == QEvent::MouseButtonRelease)
-            Guarded([&] { Image1MouseUp(static_cast<QMouseEvent*>(event)); });
-        return false;
-    }
-    if (TrackBar1 && watched == TrackBar1 && type == QEvent::KeyPress) {
-        return Guarded([&] { return FormKeyDown(static_cast<QKeyEvent*>(event)); });
     }
     if (type == QEvent::KeyPress && ActivePage() == pgSettings &&
         TabSheet5->isAncestorOf(qobject_cast<QWidget*>(watched))) {
@@ -532,6 +498,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
-    if (!Guarded([&] { return FormKeyDown(event); }))
+    if (!ReaderInput->KeyPress(event))
         QMainWindow::keyPressEvent(event);
 }

@@ -31,6 +31,7 @@ class QToolButton;
 class QListWidgetItem;
 class QMenuBar;
 class TPageInsert;
+class TReaderInput;
 class TGS_PdfConverter;
 
 // A PDF that looks like one but gives no page: Ghostscript's own error text.
@@ -242,6 +243,8 @@ private:
     // PageControl1MouseEnter when the pointer comes onto the page control itself.
     void TrackPageControlPointer(QWidget* watched, QEvent* event);
     bool FPointerOnPageControl = false;
+    // Routes input on the reading pages; the window's own filter leaves those to it.
+    TReaderInput* ReaderInput = nullptr;
     void AppendDeskRows(bool skipListed);
     void showPdfProgress();
     // One step on a progress bar, drawn at once: the message loop does not run during an import.
