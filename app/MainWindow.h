@@ -75,7 +75,7 @@ public:
     // The password the settings page compares with; start-up sets it from the store.
     QString currentPassword;
 
-    // --- window (app/Unit1.cpp) ---
+    // --- window (app/MainWindow.cpp) ---
     void FormCreate();
     void FormDestroy();
     void Action3Execute();

@@ -16,7 +16,7 @@ KIVARO_BENCHMARK(desk_repaint_200_titles) {
     TempHome home;
     const QByteArray page = storedPageBytes(makePage(850, 1100, QColor(230, 220, 200), 1));
     for (int i = 0; i < 200; ++i)
-        appendRawRow(home.databasePath(), i + 1, 1, page, i + 1, QString("Title %1").arg(i), 0);
+        appendRawRow(home.databasePath(), {i + 1, 1, page, i + 1, QString("Title %1").arg(i), 0});
 
     QElapsedTimer clock;
     clock.start();

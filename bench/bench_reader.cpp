@@ -83,8 +83,8 @@ KIVARO_BENCHMARK(reader_page_turn) {
     for (int i = 1; i <= kDistinctPages; ++i)
         stored.push_back(encodePageImage(scannedPage(i)));
     for (int page = 1; page <= kPages; ++page)
-        appendRawRow(DataModule4->FileName(), page, page, stored[size_t(page % kDistinctPages)], 1,
-                     QStringLiteral("Bench"), 0);
+        appendRawRow(DataModule4->FileName(), {page, page, stored[size_t(page % kDistinctPages)], 1,
+                                               QStringLiteral("Bench"), 0});
     {
         TWindows windows{QString()};
         Form1->show();

@@ -7,9 +7,10 @@ packages=(
   qt6-image-formats-plugins libsqlitecpp-dev libsqlite3-dev libdeflate-dev zlib1g-dev
   libzip-dev libgs-dev libgs10 ghostscript fonts-noto-cjk
 )
-if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(xvfb xauth imagemagick poppler-utils)
-fi
+case "${1:-}" in
+  --tests) packages+=(xvfb xauth imagemagick poppler-utils) ;;
+  --clang) packages+=(clang) ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

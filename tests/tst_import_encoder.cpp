@@ -5,6 +5,7 @@
 #include "store/PageImage.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/ImportFixtures.h"
+#include "tests/support/PageRows.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -71,7 +72,7 @@ void TestEncoder::fileIsStoredAtItsOwnSize() {
     QFETCH(QSize, size);
     QFETCH(bool, lossless);
     const bool marked = lossless && size != QSize(1, 1);
-    QImage image = filledImage(size.width(), size.height(), kBlue);
+    QImage image = makePage(size.width(), size.height(), kBlue);
     if (marked)
         image.setPixelColor(0, 0, kRed);
     const QString path = writeFile(dir, "page." + extension, pictureFile(image, extension));
@@ -144,7 +145,7 @@ void TestEncoder::pictureGivesTheSameBmpStreamEveryTime() {
 }
 
 void TestEncoder::encoderKeepsItsOwnCopy() {
-    QImage page = filledImage(40, 30, kBlue);
+    QImage page = makePage(40, 30, kBlue);
     const QByteArray expected = encodePageImage(page);
     TMyThread encoder(page);
     page.fill(kRed);
@@ -157,7 +158,7 @@ void TestEncoder::decoderErrorLeavesNoEncoder_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("missing file") << "missing.png" << QByteArray();
     QTest::newRow("no decoder for the extension")
-        << "page.tif" << pictureFile(filledImage(4, 4, kBlue), "png");
+        << "page.tif" << pictureFile(makePage(4, 4, kBlue), "png");
     QTest::newRow("damaged png") << "bad.png" << QByteArray("\x89PNG\r\n\x1a\n garbage", 17);
     QTest::newRow("empty jpg") << "empty.jpg" << QByteArray("");
     QTest::newRow("text named svg") << "text.svg" << QByteArray("not a picture");

@@ -102,18 +102,18 @@ void TestPdfImport::pagesAndSpreadMarks() {
     runOpen(path("doc.pdf"), "Doc", cover);
     QVERIFY2(reports.isEmpty(), qPrintable(reports.join('\n')));
 
-    const std::vector<TStoredRow> rows = storedRows(home->databasePath());
+    const std::vector<TPageRow> rows = storedRows(home->databasePath());
     QCOMPARE(int(rows.size()), pages.size());
     for (int i = 0; i < pages.size(); ++i) {
-        const TStoredRow& row = rows[size_t(i)];
-        QCOMPARE(row.Id, i + 1);
-        QCOMPARE(row.PageId, i + 1);
-        QCOMPARE(row.TitleId, 1);
-        QCOMPARE(row.Title, QString("Doc"));
-        QCOMPARE(row.SubImage, subImages[i]);
-        QCOMPARE(quint8(row.Image[0]), quint8(0x78));
-        QCOMPARE(quint8(row.Image[1]), quint8(0xDA));
-        const TBmpInfo bmp = bmpInfo(inflateWithZlib(row.Image));
+        const TPageRow& row = rows[size_t(i)];
+        QCOMPARE(row.ID, i + 1);
+        QCOMPARE(row.PAGE_ID, i + 1);
+        QCOMPARE(row.TITLE_ID, 1);
+        QCOMPARE(row.TITLE, QString("Doc"));
+        QCOMPARE(row.SUBIMAGE, subImages[i]);
+        QCOMPARE(quint8(row.IMAGE[0]), quint8(0x78));
+        QCOMPARE(quint8(row.IMAGE[1]), quint8(0xDA));
+        const TBmpInfo bmp = bmpInfo(inflateWithZlib(row.IMAGE));
         QVERIFY(bmp.Valid);
         QCOMPARE(bmp.BitsPerPixel, 24);
         QCOMPARE(bmp.Width > bmp.Height, pages[i].width() > pages[i].height());
@@ -130,11 +130,11 @@ void TestPdfImport::numberingContinuesFromTheLargestValues() {
     openWindows();
     DataModule4->DeleteTitle("Second");
     runOpen(path("doc.pdf"), "Third", false);
-    const std::vector<TStoredRow> rows = storedRows(home->databasePath());
+    const std::vector<TPageRow> rows = storedRows(home->databasePath());
     QCOMPARE(rows.size(), size_t(5));
-    QCOMPARE(rows[3].Id, 4); // gaps are not reused: the largest remaining ID is 3
-    QCOMPARE(rows[3].TitleId, 2);
-    QCOMPARE(rows[4].Id, 5);
+    QCOMPARE(rows[3].ID, 4); // gaps are not reused: the largest remaining ID is 3
+    QCOMPARE(rows[3].TITLE_ID, 2);
+    QCOMPARE(rows[4].ID, 5);
 }
 
 void TestPdfImport::sameTitleTwiceRendersThenRefuses() {

@@ -124,17 +124,17 @@ void TestZipImport::pagesFollowTheArchive() {
 
     runOpen(archive, title, cover);
     QVERIFY2(reports.isEmpty(), qPrintable(reports.join('\n')));
-    const std::vector<TStoredRow> rows = storedRows(home->databasePath());
+    const std::vector<TPageRow> rows = storedRows(home->databasePath());
     QCOMPARE(int(rows.size()), int(stored.size()));
     for (int i = 0; i < int(rows.size()); ++i) {
-        const TStoredRow& row = rows[size_t(i)];
-        QCOMPARE(row.Id, i + 1);
-        QCOMPARE(row.PageId, i + 1);
-        QCOMPARE(row.TitleId, 1);
-        QCOMPARE(row.Title, title);
-        QCOMPARE(row.SubImage, subImages[i]);
-        QCOMPARE(row.Image.left(2), QByteArray("\x78\xDA"));
-        QCOMPARE(storedSize(row.Image), stored[i]);
+        const TPageRow& row = rows[size_t(i)];
+        QCOMPARE(row.ID, i + 1);
+        QCOMPARE(row.PAGE_ID, i + 1);
+        QCOMPARE(row.TITLE_ID, 1);
+        QCOMPARE(row.TITLE, title);
+        QCOMPARE(row.SUBIMAGE, subImages[i]);
+        QCOMPARE(row.IMAGE.left(2), QByteArray("\x78\xDA"));
+        QCOMPARE(storedSize(row.IMAGE), stored[i]);
     }
     QCOMPARE(listed(), QStringList{title});
     QCOMPARE(Form1->ProgressBar2->maximum(), int(pages.size()));
@@ -156,12 +156,12 @@ void TestZipImport::numberingContinuesFromTheLargestValues() {
 
     runOpen(archive, QStringLiteral("C"));
     QVERIFY(reports.isEmpty());
-    const std::vector<TStoredRow> rows = storedRows(home->databasePath());
+    const std::vector<TPageRow> rows = storedRows(home->databasePath());
     QCOMPARE(int(rows.size()), 4);
-    QCOMPARE(rows[2].Id, 6);
-    QCOMPARE(rows[3].Id, 7);
-    QCOMPARE(rows[2].TitleId, 3);
-    QCOMPARE(rows[3].TitleId, 3);
+    QCOMPARE(rows[2].ID, 6);
+    QCOMPARE(rows[3].ID, 7);
+    QCOMPARE(rows[2].TITLE_ID, 3);
+    QCOMPARE(rows[3].TITLE_ID, 3);
     QCOMPARE(listed(), QStringList({"B", "C"}));
 }
 

@@ -423,9 +423,9 @@ void TestReader::escReturnsToTheLibraryAndBlanks() {
 void TestReader::damagedPageIsReportedAndThePreviousPictureStays() {
     start([](const QString& db) {
         const int titleId = appendTitle(db, QStringLiteral("Book"), colouredPages(1));
-        appendRawRow(db, 2, 2, QByteArray("not a page"), titleId, QStringLiteral("Book"), 0);
-        appendRawRow(db, 3, 3, storedPageBytes(makePage(60, 80, pageColour(3))), titleId,
-                     QStringLiteral("Book"), 0);
+        appendRawRow(db, {2, 2, QByteArray("not a page"), titleId, QStringLiteral("Book"), 0});
+        appendRawRow(db, {3, 3, storedPageBytes(makePage(60, 80, pageColour(3))), titleId,
+                          QStringLiteral("Book"), 0});
     });
     QVERIFY(openTitle());
     QTest::keyClick(Form1->TrackBar1, Qt::Key_Right);

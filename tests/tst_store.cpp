@@ -246,8 +246,8 @@ void TestStore::titleFetchMatchesExactlyInPageOrder() {
     TempHome home;
     appendTitle(home.databasePath(), "Don't stop", 3);
     appendTitle(home.databasePath(), "don't stop", 1);
-    appendRawRow(home.databasePath(), 10, 5, "five", 1, "Don't stop", 1);
-    appendRawRow(home.databasePath(), 11, 4, "four", 1, "Don't stop", 0);
+    appendRawRow(home.databasePath(), {10, 5, "five", 1, "Don't stop", 1});
+    appendRawRow(home.databasePath(), {11, 4, "four", 1, "Don't stop", 0});
     TTitleFetch fetch(home.databasePath());
     const std::vector<TPageRow> rows = fetch.Run("Don't stop");
     QCOMPARE(rows.size(), size_t(5));

@@ -316,7 +316,7 @@ void TestTitleList::leftoverScratchFolderIsRemovedAtStart() {
 
 void TestTitleList::undecodableFirstPageIsReportedOnceAndFramedEmpty() {
     appendTitle(home->databasePath(), "Fine", {{makePage(80, 80, Qt::green), 0}});
-    appendRawRow(home->databasePath(), 50, 1, QByteArray("\x78\xDA broken"), 9, "Broken", 0);
+    appendRawRow(home->databasePath(), {50, 1, QByteArray("\x78\xDA broken"), 9, "Broken", 0});
     appendTitle(home->databasePath(), "Also fine", {{makePage(80, 80, Qt::blue), 0}});
     open();
     QCOMPARE(listed(), QStringList({"Fine", "Broken", "Also fine"}));

@@ -1,5 +1,7 @@
-// Fixtures of the import tests: archives, picture files, stored rows.
+// Fixtures of the import tests: archives and picture files.
 #include "tests/support/ImportFixtures.h"
+
+#include "tests/support/PageRows.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -173,16 +175,10 @@ QByteArray pictureFile(const QImage& image, const QString& extension) {
     return bytes;
 }
 
-QImage filledImage(int width, int height, QColor colour) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
-
 QByteArray entryPicture(const TPictureEntry& entry) {
     if (entry.Size.isEmpty())
         return {};
-    return pictureFile(filledImage(entry.Size.width(), entry.Size.height(), Qt::darkCyan),
+    return pictureFile(makePage(entry.Size.width(), entry.Size.height(), Qt::darkCyan),
                        entry.Name.section('.', -1).toLower());
 }
 
@@ -191,20 +187,4 @@ std::vector<TZipFixtureEntry> pictureEntries(const TPictureEntries& entries) {
     for (const TPictureEntry& entry : entries)
         result.push_back({entry.Name, entryPicture(entry)});
     return result;
-}
-
-std::vector<TStoredRow> storedRows(const QString& databasePath) {
-    SQLite::Database db(databasePath.toStdString());
-    SQLite::Statement query(
-        db, "select id, page_id, image, title_id, title, subimage from pdfdatabase order by id");
-    std::vector<TStoredRow> rows;
-    while (query.executeStep()) {
-        const SQLite::Column image = query.getColumn(2);
-        rows.push_back({query.getColumn(0).getInt(), query.getColumn(1).getInt(),
-                        QByteArray(static_cast<const char*>(image.getBlob()), image.getBytes()),
-                        query.getColumn(3).getInt(),
-                        QString::fromUtf8(query.getColumn(4).getText()),
-                        query.getColumn(5).getInt()});
-    }
-    return rows;
 }

@@ -1,5 +1,5 @@
-// Fixtures of the import tests: ZIP archives written with libzip, pictures in every page format
-// (GIF written by hand, since Qt reads GIF only) and the rows of a database file.
+// Fixtures of the import tests: ZIP archives written with libzip and pictures in every page format
+// (GIF written by hand, since Qt reads GIF only).
 #pragma once
 
 #include <QByteArray>
@@ -25,9 +25,6 @@ void writeZip(const QString& path, const std::vector<TZipFixtureEntry>& entries)
 // SVG and GIF keep only fully transparent and opaque pixels.
 QByteArray pictureFile(const QImage& image, const QString& extension);
 
-// An opaque picture of one colour.
-QImage filledImage(int width, int height, QColor colour);
-
 struct TPictureEntry {
     QString Name;
     QSize Size; // a picture of this size in the format of the name's extension; empty: no bytes
@@ -38,14 +35,3 @@ Q_DECLARE_METATYPE(TPictureEntries)
 // The bytes of the entry: a one-colour picture, or nothing.
 QByteArray entryPicture(const TPictureEntry& entry);
 std::vector<TZipFixtureEntry> pictureEntries(const TPictureEntries& entries);
-
-struct TStoredRow {
-    int Id = 0;
-    int PageId = 0;
-    QByteArray Image;
-    int TitleId = 0;
-    QString Title;
-    int SubImage = 0;
-};
-// All rows of pdfdatabase in ID order.
-std::vector<TStoredRow> storedRows(const QString& databasePath);

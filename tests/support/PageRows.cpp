@@ -1,4 +1,4 @@
-// Writes page rows in the stored format straight into a database file.
+// Writes page rows in the stored format straight into a database file, and reads them back.
 #include "tests/support/PageRows.h"
 
 #include "tests/support/Bytes.h"
@@ -21,16 +21,15 @@ SQLite::Database openWithTables(const QString& path) {
     return db;
 }
 
-void insertRow(SQLite::Database& db, int id, int pageId, const QByteArray& image, int titleId,
-               const QString& title, int subImage) {
+void insertRow(SQLite::Database& db, const TPageRow& row) {
     SQLite::Statement insert(db, "insert into pdfdatabase (id, page_id, image, title_id, title,"
                                  " subimage) values (?, ?, ?, ?, ?, ?)");
-    insert.bind(1, id);
-    insert.bind(2, pageId);
-    insert.bind(3, image.constData(), int(image.size()));
-    insert.bind(4, titleId);
-    insert.bind(5, title.toStdString());
-    insert.bind(6, subImage);
+    insert.bind(1, row.ID);
+    insert.bind(2, row.PAGE_ID);
+    insert.bind(3, row.IMAGE.constData(), int(row.IMAGE.size()));
+    insert.bind(4, row.TITLE_ID);
+    insert.bind(5, row.TITLE.toStdString());
+    insert.bind(6, row.SUBIMAGE);
     insert.exec();
 }
 
@@ -62,8 +61,8 @@ int appendTitle(const QString& databasePath, const QString& title,
     const int titleId =
         db.execAndGet("select coalesce(max(title_id), 0) from pdfdatabase").getInt() + 1;
     for (int i = 0; i < int(pages.size()); ++i)
-        insertRow(db, firstId + i, i + 1, storedPageBytes(pages[size_t(i)].Image), titleId, title,
-                  pages[size_t(i)].SubImage);
+        insertRow(db, {firstId + i, i + 1, storedPageBytes(pages[size_t(i)].Image), titleId, title,
+                       pages[size_t(i)].SubImage});
     transaction.commit();
     return titleId;
 }
@@ -75,8 +74,23 @@ int appendTitle(const QString& databasePath, const QString& title, int pageCount
     return appendTitle(databasePath, title, pages);
 }
 
-void appendRawRow(const QString& databasePath, int id, int pageId, const QByteArray& image,
-                  int titleId, const QString& title, int subImage) {
+void appendRawRow(const QString& databasePath, const TPageRow& row) {
     SQLite::Database db = openWithTables(databasePath);
-    insertRow(db, id, pageId, image, titleId, title, subImage);
+    insertRow(db, row);
+}
+
+std::vector<TPageRow> storedRows(const QString& databasePath) {
+    SQLite::Database db(databasePath.toStdString());
+    SQLite::Statement query(
+        db, "select id, page_id, image, title_id, title, subimage from pdfdatabase order by id");
+    std::vector<TPageRow> rows;
+    while (query.executeStep()) {
+        const SQLite::Column image = query.getColumn(2);
+        rows.push_back({query.getColumn(0).getInt(), query.getColumn(1).getInt(),
+                        QByteArray(static_cast<const char*>(image.getBlob()), image.getBytes()),
+                        query.getColumn(3).getInt(),
+                        QString::fromUtf8(query.getColumn(4).getText()),
+                        query.getColumn(5).getInt()});
+    }
+    return rows;
 }

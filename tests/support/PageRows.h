@@ -1,6 +1,9 @@
 // Writes page rows in the stored format (zlib level 9 of a BMP file, made with zlib itself)
-// straight into a database file, so that tests can fill the store without any import.
+// straight into a database file, so that tests can fill the store without any import; reads rows
+// back.
 #pragma once
+
+#include "store/PageStore.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -29,5 +32,7 @@ int appendTitle(const QString& databasePath, const QString& title,
 int appendTitle(const QString& databasePath, const QString& title, int pageCount);
 
 // Appends one raw row, e.g. with damaged IMAGE bytes.
-void appendRawRow(const QString& databasePath, int id, int pageId, const QByteArray& image,
-                  int titleId, const QString& title, int subImage);
+void appendRawRow(const QString& databasePath, const TPageRow& row);
+
+// All rows of pdfdatabase in ID order, read with SQLite alone.
+std::vector<TPageRow> storedRows(const QString& databasePath);
