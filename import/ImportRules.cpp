@@ -1,6 +1,7 @@
 // Small decisions of the imports: page image names, titles, numbering, spread mark, progress.
 #include "import/ImportRules.h"
 
+#include "store/PageImage.h"
 #include "store/PageStore.h"
 
 #include <algorithm>
@@ -72,6 +73,18 @@ qint32 pageRowId(qint32 idNum, int index) {
         throw ENumberingError("The pages of the new title cannot be numbered: ID has reached its "
                               "largest value");
     return qint32(id);
+}
+
+void checkPageSize(QSize size, const QString& what) {
+    if (pageSizeShowable(size))
+        return;
+    throw EPageTooLargeError(QStringLiteral("%1 is %2 x %3 pixels, but a page can be at most %4 "
+                                            "pixels a side; nothing was imported.")
+                                 .arg(what)
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(kMaxPageSide)
+                                 .toStdString());
 }
 
 qint32 subImageValue(QSize page, int index, bool cover) {

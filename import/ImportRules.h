@@ -16,6 +16,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A picture larger than the reader can show: it is never stored.
+class EPageTooLargeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Raises EPageTooLargeError, naming `what` and the size, when a side of the page is longer than
+// the reader can show.
+void checkPageSize(QSize size, const QString& what);
+
 // From the last "." of the name, with the "."; empty when the name has no ".".
 QString fileExtension(const QString& name);
 

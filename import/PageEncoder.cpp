@@ -23,9 +23,13 @@ QImage readPicture(const QString& fileName) {
         decodeFailed(fileName, QStringLiteral("no decoder is registered for its extension"));
     allowLargePictures();
     QImageReader reader(fileName, format);
+    const QString what = QStringLiteral("The picture %1").arg(fileName);
+    // Refused before its pixels are allocated, when the header tells the size.
+    checkPageSize(reader.size(), what);
     QImage picture = reader.read();
     if (picture.isNull())
         decodeFailed(fileName, reader.errorString());
+    checkPageSize(picture.size(), what);
     return picture;
 }
 
@@ -46,10 +50,22 @@ QImage onWhiteBitmap(const QImage& picture, const QString& fileName) {
     return bitmap;
 }
 
+const QImage& showable(const QImage& page) {
+    checkPageSize(page.size(), QStringLiteral("The page"));
+    return page;
+}
+
 } // namespace
 
+QSize declaredPictureSize(const QString& fileName) {
+    const QByteArray format = pageImageFormat(fileName);
+    if (format.isEmpty())
+        return {};
+    return QImageReader(fileName, format).size();
+}
+
 TMyThread::TMyThread(const QImage& AImg)
-    : FImg(AImg) {
+    : FImg(showable(AImg)) {
     start();
 }
 

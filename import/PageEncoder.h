@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QThread>
 
@@ -20,15 +21,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The size a picture file declares in its header, read without decoding the pixels; invalid when
+// the decoder cannot tell.
+QSize declaredPictureSize(const QString& fileName);
+
 class TMyThread final : public QThread {
 public:
-    // Encodes the picture. The QImage copy shares the pixels copy-on-write, so nobody can change
-    // the encoder's bitmap afterwards and no memory is doubled. The picture must own its pixels
-    // (not wrap a buffer that its owner frees before Stream returns).
+    // Encodes the picture; one larger than the reader can show raises EPageTooLargeError. The
+    // QImage copy shares the pixels copy-on-write, so nobody can change the encoder's bitmap
+    // afterwards and no memory is doubled. The picture must own its pixels (not wrap a buffer that
+    // its owner frees before Stream returns).
     explicit TMyThread(const QImage& AImg);
     // Decodes the file by its extension on the caller's thread, draws it unscaled onto a white
-    // bitmap and sets ARect to (0, 0, width, height). A decoder error leaves the constructor and
-    // no worker runs.
+    // bitmap and sets ARect to (0, 0, width, height). A decoder error, or a picture larger than
+    // the reader can show, leaves the constructor and no worker runs.
     TMyThread(const QString& FileName, QRect& ARect);
     ~TMyThread() override;
     TMyThread(const TMyThread&) = delete;

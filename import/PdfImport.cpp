@@ -125,6 +125,9 @@ bool TForm1::renderAndStorePdf(const QString& fileName) {
 }
 
 void TForm1::storePdfPages(int n) {
+    for (int i = 0; i < n; ++i)
+        checkPageSize(pdf->GSDisplay->GetPage(i)->Bitmap().size(),
+                      QStringLiteral("Page %1 of \"%2\"").arg(i + 1).arg(title));
     const TTitleNumbers numbers = newTitleNumbers(*DataModule4);
     id_num = numbers.IdNum;
     title_id = numbers.TitleId;

@@ -68,7 +68,8 @@ void TZipArchive::TCloser::operator()(zip* archive) const {
     zip_discard(archive);
 }
 
-TZipArchive::TZipArchive(const QString& fileName) {
+TZipArchive::TZipArchive(const QString& fileName, qint64 maxEntrySize)
+    : FMaxEntrySize(maxEntrySize) {
     int code = 0;
     zip_t* archive = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY, &code);
     if (!archive)
@@ -89,21 +90,52 @@ QStringList TZipArchive::EntryNames() const {
     return names;
 }
 
+[[noreturn]] void TZipArchive::Refuse(const QString& name, const QString& size) const {
+    throw EZipEntryTooLargeError(
+        QStringLiteral("The archive entry \"%1\" holds %2 bytes, more than a page picture can be "
+                       "(%3 bytes); nothing was imported.")
+            .arg(name, size)
+            .arg(FMaxEntrySize)
+            .toStdString());
+}
+
+// The size in the central directory: a huge entry is refused before a byte of it is read.
+void TZipArchive::CheckDeclaredSize(qint64 index, const QString& name) const {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(FArchive.get(), zip_uint64_t(index), 0, &stat) != 0 ||
+        !(stat.valid & ZIP_STAT_SIZE))
+        return;
+    if (stat.size > zip_uint64_t(FMaxEntrySize))
+        Refuse(name, QString::number(stat.size));
+}
+
+// The declared size may lie: the bytes actually inflated count as well.
+void TZipArchive::CheckReadSize(qint64 read, const QString& name) const {
+    if (read > FMaxEntrySize)
+        Refuse(name, QStringLiteral("more than %1").arg(FMaxEntrySize));
+}
+
 QByteArray TZipArchive::ReadEntry(qint64 index) const {
     const QString name = entryName(FArchive.get(), zip_uint64_t(index));
+    CheckDeclaredSize(index, name);
     const TEntryFile file = openEntry(FArchive.get(), zip_uint64_t(index));
     QByteArray data;
     QByteArray block(kReadBlock, Qt::Uninitialized);
-    while (const qint64 read = readBlock(file.get(), name, block.data(), block.size()))
+    while (const qint64 read = readBlock(file.get(), name, block.data(), block.size())) {
+        CheckReadSize(data.size() + read, name);
         data.append(block.constData(), read);
+    }
     return data;
 }
 
 void TZipArchive::ExtractTo(const QString& folder, const TProgress& progress) const {
     const QStringList names = EntryNames();
     QStringList paths;
-    for (const QString& name : names)
-        paths << scratchPathOf(folder, name);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        paths << scratchPathOf(folder, names[i]);
+        CheckDeclaredSize(i, names[i]);
+    }
 
     makeFolder(folder);
     QByteArray block(kReadBlock, Qt::Uninitialized);
@@ -119,6 +151,7 @@ void TZipArchive::ExtractTo(const QString& folder, const TProgress& progress) co
             writeFailed(paths[i], out.errorString());
         qint64 written = 0;
         while (const qint64 read = readBlock(entry.get(), names[i], block.data(), block.size())) {
+            CheckReadSize(written + read, names[i]);
             if (out.write(block.constData(), read) != read)
                 writeFailed(paths[i], out.errorString());
             written += read;

@@ -31,14 +31,18 @@ void showProgress(TForm1& form) {
 }
 
 // Image files go to the page list in the order of the entry list; every other extracted file is
-// deleted at once (a folder is not, and that failure is of no interest).
+// deleted at once (a folder is not, and that failure is of no interest). Each page is measured
+// here, so that a picture the reader could not show refuses the archive before any row is written.
 void sortExtractedFiles(TForm1& form, const QString& scratch) {
     for (const QString& name : std::as_const(form.arr)) {
         const QString path = scratchPathOf(scratch, name);
-        if (form.checkExt(name))
+        if (form.checkExt(name)) {
+            checkPageSize(declaredPictureSize(path),
+                          QStringLiteral("The picture \"%1\"").arg(name));
             form.fileList << path;
-        else
+        } else {
             QFile::remove(path);
+        }
     }
 }
 

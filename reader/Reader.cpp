@@ -46,7 +46,7 @@ void TForm1::TrackBar1Change() {
 void TForm1::ShowSinglePage() {
     const TPageRow& row = DataModule4->FDMemTable1.Current();
     SetActivePage(pgSinglePage);
-    Image1->SetPicture(decodePageImage(row.IMAGE));
+    Image1->SetPicture(decodePageImage(row.IMAGE, row.TITLE, row.PAGE_ID));
     SetStatusText(3, QString::number(row.PAGE_ID));
 }
 

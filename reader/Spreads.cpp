@@ -66,9 +66,12 @@ void TForm1::ShowSpreadScreen() {
         return;
     }
     SetActivePage(pgSpread);
-    Image2->SetPicture(decodePageImage(pages.Current().IMAGE));
+    const auto decoded = [](const TPageRow& row) {
+        return decodePageImage(row.IMAGE, row.TITLE, row.PAGE_ID);
+    };
+    Image2->SetPicture(decoded(pages.Current()));
     pages.Next();
-    Image3->SetPicture(decodePageImage(pages.Current().IMAGE));
+    Image3->SetPicture(decoded(pages.Current()));
     // Laid out once the spread page shows, with widths that fit the pages now shown.
     TabSheet3Resize(TabSheet3);
     SetStatusText(3, QString::asprintf("%d , %d", screen.Left, screen.Right));

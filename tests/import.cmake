@@ -2,6 +2,7 @@
 # action and the ZIP and PDF imports through the windows.
 kivaro_add_test(tst_import_rules SOURCES tst_import_rules.cpp LIBS kivaro_import_core)
 kivaro_add_test(tst_import_encoder SOURCES tst_import_encoder.cpp LIBS kivaro_import_core)
+kivaro_add_test(tst_import_ziparchive SOURCES tst_import_ziparchive.cpp LIBS kivaro_import_core)
 kivaro_add_test(tst_import_dialog SOURCES tst_import_dialog.cpp LIBS kivaro_testsupport_ui)
 kivaro_add_test(tst_import_zip SOURCES tst_import_zip.cpp LIBS kivaro_testsupport_ui)
 kivaro_add_test(tst_import_pdf SOURCES tst_import_pdf.cpp LIBS kivaro_testsupport_ui)

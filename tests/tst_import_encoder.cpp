@@ -1,6 +1,7 @@
 // The page image encoder against real picture files: every stored value is one zlib stream
 // (proved by inflating with zlib itself) of a BMP file at the page's own size, with transparency
 // turned white; decoder errors leave the constructor, worker failures surface in Stream.
+#include "import/ImportRules.h"
 #include "import/PageEncoder.h"
 #include "store/PageImage.h"
 #include "tests/support/Bytes.h"
@@ -43,6 +44,8 @@ private slots:
     void decoderErrorLeavesNoEncoder_data();
     void decoderErrorLeavesNoEncoder();
     void workerFailureIsRaisedNotStored();
+    void pagesTheReaderCannotShowAreRefused_data();
+    void pagesTheReaderCannotShowAreRefused();
 
 private:
     QTemporaryDir dir;
@@ -62,6 +65,8 @@ void TestEncoder::fileIsStoredAtItsOwnSize_data() {
     QTest::newRow("webp odd width 9x16") << "webp" << QSize(9, 16) << false;
     QTest::newRow("gif larger than one clear run 300x40") << "gif" << QSize(300, 40) << true;
     // Beyond Qt's default 128 MiB picture allocation limit.
+    QTest::newRow("png at the longest side a page can have")
+        << "png" << QSize(kMaxPageSide, 2) << true;
     QTest::newRow("png A4 scanned at 600 dpi") << "png" << QSize(4960, 7016) << true;
 }
 
@@ -183,6 +188,35 @@ void TestEncoder::workerFailureIsRaisedNotStored() {
     TMyThread encoder{QImage()};
     QVERIFY_THROWS_EXCEPTION(EPageEncodeError, encoder.Stream());
     QVERIFY_THROWS_EXCEPTION(EPageEncodeError, encoder.Stream());
+}
+
+void TestEncoder::pagesTheReaderCannotShowAreRefused_data() {
+    QTest::addColumn<QString>("extension"); // empty: a rendered page, not a file
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("png one pixel too wide") << "png" << QSize(kMaxPageSide + 1, 1);
+    QTest::newRow("bmp one pixel too high") << "bmp" << QSize(1, kMaxPageSide + 1);
+    QTest::newRow("gif one pixel too wide") << "gif" << QSize(kMaxPageSide + 1, 1);
+    QTest::newRow("rendered page one pixel too wide") << "" << QSize(kMaxPageSide + 1, 1);
+}
+
+void TestEncoder::pagesTheReaderCannotShowAreRefused() {
+    QFETCH(QString, extension);
+    QFETCH(QSize, size);
+    const QImage picture = makePage(size.width(), size.height(), kBlue);
+    const QString dimensions = QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
+    try {
+        if (extension.isEmpty()) {
+            TMyThread encoder(picture);
+        } else {
+            const QString path =
+                writeFile(dir, "wide." + extension, pictureFile(picture, extension));
+            QRect rect;
+            TMyThread encoder(path, rect);
+        }
+        QFAIL("an encoder was made");
+    } catch (const EPageTooLargeError& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains(dimensions), e.what());
+    }
 }
 
 QTEST_MAIN(TestEncoder)

@@ -16,7 +16,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QtTest>
+
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <limits>
 
 namespace {
 
@@ -58,7 +60,8 @@ private slots:
     void sameTitleTwiceRendersThenRefuses();
     void textFileStoresAndShowsNothing();
     void damagedPdfIsReportedAndStoresNothing();
-    void failedInsertRemovesTheListedTitleAgain();
+    void failedImportRemovesTheListedTitleAgain_data();
+    void failedImportRemovesTheListedTitleAgain();
     void dialogPreviewsThePdfsFirstPage();
 
 private:
@@ -128,13 +131,14 @@ void TestPdfImport::numberingContinuesFromTheLargestValues() {
     appendTitle(home->databasePath(), "Second", 2);
     writePdf(path("doc.pdf"), {kPortrait, kPortrait});
     openWindows();
-    DataModule4->DeleteTitle("Second");
+    // With the first title gone, two rows remain: numbering by row count would give 3.
+    DataModule4->DeleteTitle("First");
     runOpen(path("doc.pdf"), "Third", false);
     const std::vector<TPageRow> rows = storedRows(home->databasePath());
-    QCOMPARE(rows.size(), size_t(5));
-    QCOMPARE(rows[3].ID, 4); // gaps are not reused: the largest remaining ID is 3
-    QCOMPARE(rows[3].TITLE_ID, 2);
-    QCOMPARE(rows[4].ID, 5);
+    QCOMPARE(rows.size(), size_t(4));
+    QCOMPARE(rows[2].ID, 6); // gaps are not reused: the largest remaining ID is 5
+    QCOMPARE(rows[2].TITLE_ID, 3);
+    QCOMPARE(rows[3].ID, 7);
 }
 
 void TestPdfImport::sameTitleTwiceRendersThenRefuses() {
@@ -188,18 +192,40 @@ void TestPdfImport::damagedPdfIsReportedAndStoresNothing() {
     verifyFinished();
 }
 
-// The title is listed before its rows are written; a store that refuses the rows must not leave
-// a title on the list that has no pages.
-void TestPdfImport::failedInsertRemovesTheListedTitleAgain() {
-    writePdf(path("doc.pdf"), {kPortrait, kPortrait});
-    appendTitle(home->databasePath(), "Existing", 1);
+void TestPdfImport::failedImportRemovesTheListedTitleAgain_data() {
+    QTest::addColumn<QList<QSize>>("pages");
+    QTest::addColumn<qint32>("existingId");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<QString>("reported");
+    const QList<QSize> five{kPortrait, kPortrait, kPortrait, kPortrait, kPortrait};
+    QTest::newRow("another program holds the write lock") << five << 1 << true << "locked";
+    // Rows 1 and 2 are in the insert when row 3 cannot be numbered.
+    QTest::newRow("numbers run out after two pages")
+        << five << std::numeric_limits<qint32>::max() - 2 << false << "largest value";
+    QTest::newRow("page wider than the reader can show")
+        << QList<QSize>{kPortrait, QSize(14000, 20)} << 1 << false << "Page 2 of \"New\" is";
+}
+
+// The title is listed before its rows are written; an import that fails, early or after several
+// rows, must leave the file as it was and no title on the list that has no pages.
+void TestPdfImport::failedImportRemovesTheListedTitleAgain() {
+    QFETCH(QList<QSize>, pages);
+    QFETCH(qint32, existingId);
+    QFETCH(bool, locked);
+    QFETCH(QString, reported);
+    writePdf(path("doc.pdf"), pages);
+    appendRawRow(home->databasePath(),
+                 {existingId, 1, storedPageBytes(makePage(6, 8)), 1, "Existing", 0});
     openWindows();
     const QByteArray before = fileHash(home->databasePath());
     SQLite::Database other(home->databasePath().toStdString(), SQLite::OPEN_READWRITE);
-    other.exec("begin immediate"); // another program holds the write lock
-    runOpen(path("doc.pdf"), "Locked out", false);
-    other.exec("rollback");
+    if (locked)
+        other.exec("begin immediate");
+    runOpen(path("doc.pdf"), "New", false);
+    if (locked)
+        other.exec("rollback");
     QCOMPARE(reports.size(), 1);
+    QVERIFY2(reports[0].contains(reported), qPrintable(reports[0]));
     QCOMPARE(fileHash(home->databasePath()), before);
     QCOMPARE(Form1->ListBox1->count(), 1);
     QCOMPARE(Form1->ListBox1->item(0)->text(), QString("Existing"));

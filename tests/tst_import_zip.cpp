@@ -6,6 +6,7 @@
 #include "app/Startup.h"
 #include "import/ImportDialog.h"
 #include "import/ScratchFolder.h"
+#include "store/PageImage.h"
 #include "store/PageStore.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/ImportFixtures.h"
@@ -220,10 +221,14 @@ void TestZipImport::failedImportChangesNothing_data() {
     QTest::addColumn<QString>("reported");
     QTest::newRow("not a ZIP file") << ""
                                     << "book.zip";
-    QTest::newRow("entry failing its checksum") << "p2.bmp"
-                                                << "p2.bmp";
-    QTest::newRow("picture that no decoder accepts") << "p2.png"
-                                                     << "p2.png";
+    QTest::newRow("entry failing its checksum") << "p9.bmp"
+                                                << "p9.bmp";
+    QTest::newRow("picture that no decoder accepts") << "p9.png"
+                                                     << "p9.png";
+    QTest::newRow("picture wider than a page can be") << "p9.png"
+                                                      << "\"p9.png\" is 16385 x 3 pixels";
+    QTest::newRow("entry declaring more than a page can be") << "p9.png"
+                                                             << "\"p9.png\" holds 4026531840 bytes";
     QTest::newRow("parent segment") << "../escape.png"
                                     << "../escape.png";
     QTest::newRow("parent deeper down") << "a/../../escape.png"
@@ -234,7 +239,8 @@ void TestZipImport::failedImportChangesNothing_data() {
                                    << "escape.png";
 }
 
-// The failing entry comes after a good page, so a half-written title would show.
+// The failing entry comes after more good pages than encoders run side by side, so rows have
+// been added to the insert when it fails: a half-written title would show.
 void TestZipImport::failedImportChangesNothing() {
     QFETCH(QString, entryName);
     QFETCH(QString, reported);
@@ -243,15 +249,18 @@ void TestZipImport::failedImportChangesNothing() {
     const QByteArray before = fileHash(home->databasePath());
     const QString archive = path("book.zip");
     const QString absolute = path("escape.png");
-    const QByteArray good = entryPicture({"p1.png", {6, 8}});
-    const QByteArray bmp = entryPicture({"p2.bmp", {40, 30}});
+    std::vector<TZipFixtureEntry> entries;
+    for (int page = 1; page <= 5; ++page)
+        entries.push_back({QStringLiteral("p%1.png").arg(page), entryPicture({"p.png", {6, 8}})});
+    const QByteArray bmp = entryPicture({"p9.bmp", {40, 30}});
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
     if (entryName.isEmpty()) {
         QFile file(archive);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("PK\x03\x04 not really an archive");
     } else if (tag == "entry failing its checksum") {
-        writeZip(archive, {{"p1.png", good}, {"p2.bmp", bmp, true}});
+        entries.push_back({"p9.bmp", bmp, true});
+        writeZip(archive, entries);
         QFile file(archive);
         QVERIFY(file.open(QIODevice::ReadWrite));
         QByteArray bytes = file.readAll();
@@ -261,10 +270,19 @@ void TestZipImport::failedImportChangesNothing() {
         file.seek(0);
         file.write(bytes);
     } else if (tag == "picture that no decoder accepts") {
-        writeZip(archive, {{"p1.png", good}, {"p2.png", "\x89PNG\r\n damaged"}});
+        entries.push_back({"p9.png", "\x89PNG\r\n damaged"});
+        writeZip(archive, entries);
+    } else if (tag == "picture wider than a page can be") {
+        entries.push_back({"p9.png", entryPicture({"p9.png", {kMaxPageSide + 1, 3}})});
+        writeZip(archive, entries);
+    } else if (tag == "entry declaring more than a page can be") {
+        entries.push_back({"p9.png", entryPicture({"p9.png", {6, 8}})});
+        writeZip(archive, entries);
+        setDeclaredSize(archive, "p9.png", 0xF0000000u);
     } else {
         const QString name = entryName == QLatin1String("ABSOLUTE") ? absolute : entryName;
-        writeZip(archive, {{"p1.png", good}, {name, entryPicture({"x.png", {6, 8}})}});
+        entries.push_back({name, entryPicture({"x.png", {6, 8}})});
+        writeZip(archive, entries);
     }
 
     runOpen(archive, QStringLiteral("New"));

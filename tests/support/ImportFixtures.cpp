@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QtEndian>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -159,6 +160,35 @@ void writeZip(const QString& path, const std::vector<TZipFixtureEntry>& entries)
         zip_discard(archive);
         throw std::runtime_error("writeZip: cannot write the archive");
     }
+}
+
+void setDeclaredSize(const QString& path, const QString& entryName, quint32 size) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        throw std::runtime_error("setDeclaredSize: cannot open the archive");
+    QByteArray bytes = file.readAll();
+    const QByteArray name = entryName.toUtf8();
+    // signature, offset of the size field, offset of the name length, offset of the name
+    const struct {
+        const char* Signature;
+        qsizetype Size, NameLength, Name;
+    } headers[] = {{"PK\x03\x04", 22, 26, 30}, {"PK\x01\x02", 24, 28, 46}};
+    int patched = 0;
+    for (const auto& header : headers) {
+        for (qsizetype at = bytes.indexOf(header.Signature); at >= 0;
+             at = bytes.indexOf(header.Signature, at + 4)) {
+            const quint16 length =
+                qFromLittleEndian<quint16>(bytes.constData() + at + header.NameLength);
+            if (bytes.mid(at + header.Name, length) != name)
+                continue;
+            qToLittleEndian<quint32>(size, bytes.data() + at + header.Size);
+            ++patched;
+        }
+    }
+    if (patched != 2)
+        throw std::runtime_error("setDeclaredSize: entry not found in both headers");
+    file.seek(0);
+    file.write(bytes);
 }
 
 QByteArray pictureFile(const QImage& image, const QString& extension) {

@@ -21,6 +21,10 @@ struct TZipFixtureEntry {
 // Writes the archive with the entries in this order (the order of its central directory).
 void writeZip(const QString& path, const std::vector<TZipFixtureEntry>& entries);
 
+// Rewrites the uncompressed size that the archive records for the entry, in its local header and
+// in the central directory, leaving the data as it is: an archive that lies about a size.
+void setDeclaredSize(const QString& path, const QString& entryName, quint32 size);
+
 // A picture file of the format named by the extension: bmp, jpg, jpeg, png, gif, webp or svg.
 // SVG and GIF keep only fully transparent and opaque pixels.
 QByteArray pictureFile(const QImage& image, const QString& extension);

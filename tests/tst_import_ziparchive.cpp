@@ -1,0 +1,70 @@
+// The ZIP reader on its own: entries that declare or hold more than a page picture can be are
+// refused before extraction writes them, and a read for the preview stops at the same limit.
+#include "import/ZipArchive.h"
+#include "tests/support/ImportFixtures.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestZipArchive : public QObject {
+    Q_OBJECT
+private slots:
+    void oversizedEntriesAreRefused_data();
+    void oversizedEntriesAreRefused();
+    void entryAtTheLimitIsRead();
+
+private:
+    QTemporaryDir FDir;
+};
+
+void TestZipArchive::oversizedEntriesAreRefused_data() {
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<qint64>("declared"); // 0: the true size stays recorded
+    QTest::addColumn<int>("dataSize");
+    // Only the central directory says so: nothing may be read or written before the refusal.
+    QTest::newRow("declares more than a page can be")
+        << kMaxPageBmpSize << qint64(0xF0000000u) << 1000;
+    QTest::newRow("declares one byte too many") << qint64(4096) << qint64(4097) << 4097;
+    // The data inflates to more than the directory admits.
+    QTest::newRow("holds more than it declares") << qint64(4096) << qint64(100) << 300000;
+}
+
+// The oversized entry comes second, after a good one, so extraction has begun when it is met.
+void TestZipArchive::oversizedEntriesAreRefused() {
+    QFETCH(qint64, limit);
+    QFETCH(qint64, declared);
+    QFETCH(int, dataSize);
+    const QString archive = FDir.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".zip");
+    writeZip(archive, {{"a.png", QByteArray(10, 'a')}, {"big.bmp", QByteArray(dataSize, 'b')}});
+    if (declared > 0)
+        setDeclaredSize(archive, "big.bmp", quint32(declared));
+
+    const TZipArchive zip(archive, limit);
+    QCOMPARE(zip.ReadEntry(0), QByteArray(10, 'a'));
+    try {
+        zip.ReadEntry(1);
+        QFAIL("the oversized entry was read");
+    } catch (const EZipEntryTooLargeError& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains("\"big.bmp\""), e.what());
+    }
+
+    const QString folder = FDir.filePath(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY_THROWS_EXCEPTION(EZipEntryTooLargeError,
+                             zip.ExtractTo(folder, [](const QString&, qint64, qint64) {}));
+    const QFileInfo written(folder + "/big.bmp");
+    QVERIFY2(!written.exists() || written.size() <= limit, "more than the limit was written");
+}
+
+void TestZipArchive::entryAtTheLimitIsRead() {
+    const QString archive = FDir.filePath("limit.zip");
+    writeZip(archive, {{"p.bmp", QByteArray(4096, 'p')}});
+    const TZipArchive zip(archive, 4096);
+    QCOMPARE(zip.ReadEntry(0).size(), 4096);
+    const QString folder = FDir.filePath("limit");
+    zip.ExtractTo(folder, [](const QString&, qint64, qint64) {});
+    QCOMPARE(QFileInfo(folder + "/p.bmp").size(), 4096);
+}
+
+QTEST_GUILESS_MAIN(TestZipArchive)
+#include "tst_import_ziparchive.moc"
