@@ -5,14 +5,14 @@
 #include "gs/GS_Dll.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFileInfo>
-#include <QPointer>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <mutex>
 
 using namespace gs;
 
@@ -503,9 +503,34 @@ void TStrSyncObject::Execute() const {
 
 // ---- TGS_ApiThread ----
 
+struct TGS_ApiThread::TLink {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    // The API object has let go: nothing more is relayed to it or written into it.
+    bool Detached = false;
+    // The worker has done its last step with the API object.
+    bool Done = false;
+    QThread* Thread = nullptr;
+};
+
+namespace {
+
+// One method waiting to run on the main thread. It is owned jointly by the worker and the
+// queued call, so either side may go first.
+struct TMainThreadCall {
+    std::function<void()> Method;
+    std::exception_ptr Failure;
+    bool Finished = false;
+};
+
+} // namespace
+
 TGS_ApiThread::TGS_ApiThread(TGS_Api* AApi, QStringList Args)
     : FArgs(std::move(Args))
-    , FApi(AApi) {}
+    , FApi(AApi)
+    , FLink(std::make_shared<TLink>()) {
+    FLink->Thread = this;
+}
 
 TGS_ApiThread::~TGS_ApiThread() = default;
 
@@ -515,48 +540,58 @@ TGS_ApiThread* TGS_ApiThread::Start(TGS_Api* AApi, QStringList Args) {
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     // Everything the worker relays goes through the main thread, so FThread is set first.
     AApi->FThread = worker;
-    AApi->FWorker = worker;
+    AApi->FWorkerLink = worker->FLink;
     worker->start();
     return worker;
 }
 
 TGS_Api* TGS_ApiThread::Api() const {
-    QMutexLocker lock(&FApiLock);
-    return FApi;
+    const std::lock_guard lock(FLink->Lock);
+    return FLink->Detached ? nullptr : FApi;
 }
 
-void TGS_ApiThread::DetachApi() {
-    QMutexLocker lock(&FApiLock);
-    FApi = nullptr;
-    FDetached = true;
-}
-
-void TGS_ApiThread::Synchronize(const std::function<void()>& AMethod) {
+void TGS_ApiThread::Synchronize(std::function<void()> AMethod) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread()) {
         AMethod();
         return;
     }
-    if (FDetached)
+    const auto call = std::make_shared<TMainThreadCall>();
+    call->Method = std::move(AMethod);
+    if (!Api())
         return;
-    std::exception_ptr failure;
     QMetaObject::invokeMethod(
         app,
-        [&] {
-            if (FDetached)
-                return;
-            try {
-                AMethod();
-            } catch (...) {
-                failure = std::current_exception();
+        [link = FLink, call] {
+            bool detached = false;
+            {
+                const std::lock_guard lock(link->Lock);
+                detached = link->Detached;
             }
+            std::exception_ptr failure;
+            if (!detached) {
+                try {
+                    call->Method();
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }
+            {
+                const std::lock_guard lock(link->Lock);
+                call->Finished = true;
+                call->Failure = failure;
+            }
+            link->Changed.notify_all();
         },
-        Qt::BlockingQueuedConnection);
-    if (failure)
-        std::rethrow_exception(failure);
+        Qt::QueuedConnection);
+    std::unique_lock lock(FLink->Lock);
+    FLink->Changed.wait(lock, [&] { return call->Finished || FLink->Detached; });
+    if (call->Finished && call->Failure)
+        std::rethrow_exception(call->Failure);
 }
 
 void TGS_ApiThread::run() {
+    // The API object stays valid until this run ends: its destructor waits for it.
     if (TGS_Api* api = Api(); api && !isInterruptionRequested()) {
         try {
             api->InitWithArgs(FArgs);
@@ -571,7 +606,7 @@ void TGS_ApiThread::run() {
         }
     }
     try {
-        // The end handler may free the API object: after it only this object is touched.
+        // The end handler may free the API object; it lets go of this worker first.
         Synchronize([this] {
             if (TGS_Api* api = Api())
                 api->ThreadTerminated(api);
@@ -580,12 +615,11 @@ void TGS_ApiThread::run() {
         qWarning("OnAfterExecute failed: %s", error.what());
     }
     FArgs = {};
-    QMutexLocker lock(&FApiLock);
-    if (FApi) {
-        FApi->FWorker = nullptr;
+    const std::lock_guard lock(FLink->Lock);
+    if (!FLink->Detached)
         FApi->FThreadUsed = false;
-        FApi = nullptr;
-    }
+    FLink->Done = true;
+    FLink->Changed.notify_all();
 }
 
 // ---- TGS_Api: set-up and destruction ----
@@ -623,17 +657,25 @@ TGS_Api::~TGS_Api() {
 }
 
 void TGS_Api::WaitForWorker() {
-    TGS_ApiThread* worker = FWorker.load();
-    if (!worker)
+    const std::shared_ptr<TGS_ApiThread::TLink> link = FWorkerLink;
+    if (!link)
         return;
-    const bool stillRunning = FThread.load() != nullptr;
-    worker->DetachApi();
-    if (!stillRunning)
-        return; // freed from the end handler: the worker is done with this object
-    // Freed while Ghostscript still runs on the worker: let it finish, answering nothing.
-    const QPointer<QThread> guard(worker);
-    while (guard && !worker->wait(QDeadlineTimer(20)))
-        QCoreApplication::processEvents();
+    std::unique_lock lock(link->Lock);
+    if (link->Done)
+        return;
+    if (QThread::currentThread() == link->Thread)
+        qFatal("A Ghostscript API object was freed by its own worker thread during its run");
+    // The worker no longer waits for the main thread, which may be inside a relayed handler
+    // that is freeing this object; the interpreter stops at its next poll.
+    FClosing = true;
+    link->Detached = true;
+    link->Changed.notify_all();
+    link->Changed.wait(lock, [&] { return link->Done; });
+}
+
+bool TGS_Api::OnWorker() const {
+    const std::shared_ptr<TGS_ApiThread::TLink> link = FWorkerLink;
+    return link && FThreadUsed && QThread::currentThread() == link->Thread;
 }
 
 void TGS_Api::InitApi(const QString& ADllPath) {
@@ -794,9 +836,12 @@ bool TGS_Api::InitWithArgs(const QStringList& AStrings) {
     }
     TAnsiStringArray args = ToAnsiArgs(AStrings);
     PArgv argv = ToArgv(args);
+    // Asked before the run: a worker run ends in the worker's end handler instead. A run on
+    // the calling thread once the worker is done with the object (from its end handler, say)
+    // ends here like any other.
+    const bool onWorker = OnWorker();
     const bool result = RunInit(argv);
-    // A worker run ends in the worker's end handler instead.
-    if (!FThreadUsed)
+    if (!onWorker)
         ThreadTerminated(this);
     return result;
 }
@@ -1008,8 +1053,9 @@ void TGS_Api::RelayText(const TGSEvent_Std& AEvent, const QString& AText) {
         AEvent(AText);
         return;
     }
-    const TStrSyncObject sync(AEvent, AText);
-    worker->Synchronize([&sync] { sync.Execute(); });
+    // The call owns its copy of event and text: the worker may stop waiting before the main
+    // thread has finished with them.
+    worker->Synchronize([sync = TStrSyncObject(AEvent, AText)] { sync.Execute(); });
 }
 
 void TGS_Api::ReportError(const QString& AText, int32_t ACode) {
@@ -1080,6 +1126,7 @@ void TGS_Api::DoAfterInitWithArgs() {
 
 void TGS_Api::ThreadTerminated(TGS_Api*) {
     FThread = nullptr;
+    ++FRunsEnded;
     DoAfterExecute();
 }
 
@@ -1138,7 +1185,11 @@ int GSStdErr(void* handle, const char* bytes, int count) {
 }
 
 int GSPoll(void* handle) {
-    return Guarded([&] { return ApiOf(handle)->DoPoll(); });
+    return Guarded([&] {
+        TGS_Api* api = ApiOf(handle);
+        // Freed during a worker run: stop the interpreter rather than finish the job.
+        return api->Closing() ? ErrorCode(gs_error_interrupt) : api->DoPoll();
+    });
 }
 
 int GSCallout(void*, void* handle, const char* deviceName, int id, int, void* data) {

@@ -13,7 +13,6 @@
 #include "gs/GS_gdevdsp.h"
 
 #include <QImage>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -260,27 +259,30 @@ private:
 // (ThreadTerminated) runs on the main thread while the worker waits.
 class TGS_ApiThread : public QThread {
 public:
+    // What the worker and its API object share: the worker may end and be deleted before the
+    // API object, and the other way round.
+    struct TLink;
+
     // Construct with Start(); the object frees itself.
     static TGS_ApiThread* Start(TGS_Api* AApi, QStringList Args);
     ~TGS_ApiThread() override;
 
     // Runs AMethod on the main thread while the calling thread waits; at once on the main
-    // thread. An exception thrown by AMethod is raised again on the caller's side.
-    void Synchronize(const std::function<void()>& AMethod);
-    // The API object is going away: nothing more is relayed to it or written into it.
-    void DetachApi();
+    // thread. An exception thrown by AMethod is raised again on the caller's side. Once the API
+    // object lets go, the wait ends at once, even while the main thread is still inside AMethod.
+    void Synchronize(std::function<void()> AMethod);
 
 protected:
     void run() override;
 
 private:
     TGS_ApiThread(TGS_Api* AApi, QStringList Args);
+    // The API object, or null once it has let go.
     TGS_Api* Api() const;
 
     QStringList FArgs;
-    mutable QMutex FApiLock;
     TGS_Api* FApi;
-    std::atomic<bool> FDetached{false};
+    std::shared_ptr<TLink> FLink;
 };
 
 // ---- API object ----
@@ -323,11 +325,15 @@ public:
     const QStringList& StdInLog() const { return FLogStdIn; }
     const QStringList& StdOutLog() const { return FLogStdOut; }
     void* Instance() const { return FInstance; }
+    // True once the object is being freed during a worker run.
+    bool Closing() const { return FClosing; }
 
     // Raised at the end of every run, on the main thread for a worker run. The handler may
-    // free this object: nothing touches it afterwards, and a worker lets go of it first.
-    // This is the only safe place to free it during a worker run: the destructor waits for the
-    // worker, which would wait in turn for a text handler that is freeing the object.
+    // free this object, and may start a run on the calling thread.
+    // Freed during a worker run (from the main thread, also from a relayed text handler), the
+    // object stops the interpreter at its next poll and waits for the worker to end; the
+    // worker's own events (OnAfterInitWithArgs, OnPoll, OnStdIn, reported errors) may still
+    // come meanwhile, relayed texts and OnAfterExecute no longer do.
     TNotifyEvent OnAfterExecute;
     TNotifyEvent OnAfterInitWithArgs;
     TNotifyFuncEvent OnPoll;
@@ -397,6 +403,11 @@ protected:
     // Expires when the object is destroyed: code that raised an event checks it before it
     // touches the object again, so that a handler may free the object.
     std::weak_ptr<void> AliveToken() const { return FAlive; }
+    // How many runs have ended (ThreadTerminated) so far.
+    quint64 RunsEnded() const { return FRunsEnded; }
+    // Lets a worker run end before anything of the object goes. Every class down the hierarchy
+    // calls it first in its destructor, since a worker still calls into the derived parts.
+    void WaitForWorker();
 
 private:
     friend class TGS_ApiThread;
@@ -409,11 +420,12 @@ private:
     int32_t FinishRun(int32_t ACode);
     // CanRunString, then ACall's Ghostscript result through FinishRun.
     template <typename Call> int32_t GuardedRun(Call&& ACall);
+    // True on the worker thread of the current worker run.
+    bool OnWorker() const;
     using TRunTextFunction = int (*)(void*, const char*, unsigned int, int, int*);
     // AStr's UTF-8 bytes, at most ALength of them, through GuardedRun.
     int32_t RunText(TRunTextFunction AFunction, const QString& AStr, uint32_t ALength,
                     int32_t AUserErrors, int32_t& AExitCode);
-    void WaitForWorker();
 
     gs::GS_ARG_ENCODING FArgumentEncoding = gs::GS_ARG_ENCODING_UTF8;
     bool FDebug = false;
@@ -437,8 +449,11 @@ private:
     std::unique_ptr<TGS_Revision> FRevision;
     std::atomic<TGS_ApiThread*> FThread{nullptr};
     std::atomic<bool> FThreadUsed{false};
-    // The worker object until it has let go of this object (FThread is dropped earlier).
-    std::atomic<TGS_ApiThread*> FWorker{nullptr};
+    // Shared with the worker of the last worker run; it outlives both sides.
+    std::shared_ptr<TGS_ApiThread::TLink> FWorkerLink;
+    // Set once the object is being freed: the interpreter is asked to stop.
+    std::atomic<bool> FClosing{false};
+    quint64 FRunsEnded = 0;
     std::shared_ptr<int> FAlive = std::make_shared<int>(0);
 };
 

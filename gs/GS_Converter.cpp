@@ -20,6 +20,10 @@ TGS_Converter::TGS_Converter()
 TGS_Converter::TGS_Converter(const QString& ADllPath)
     : TGS_Api(ADllPath) {}
 
+TGS_Converter::~TGS_Converter() {
+    WaitForWorker();
+}
+
 void TGS_Converter::SetUserParams(const QStringList* value) {
     if (value == &FUserParams)
         return;
@@ -42,9 +46,11 @@ void TGS_Converter::AddDebugParams(QStringList& AParams) {
 
 void TGS_Converter::ThreadTerminated(TGS_Api* Sender) {
     const auto alive = AliveToken();
+    const quint64 thisRun = RunsEnded() + 1;
     TGS_Api::ThreadTerminated(Sender);
-    // OnAfterExecute may have freed this converter.
-    if (!alive.expired())
+    // OnAfterExecute may have freed this converter, or run another conversion, which wrote
+    // its own closing line into its own logs.
+    if (!alive.expired() && RunsEnded() == thisRun)
         StdOutLine(GS_CONVERT_FINISHED);
 }
 
@@ -94,7 +100,8 @@ void TGS_Converter::MergeUserParams(QStringList& AParams) {
 bool TGS_Converter::Convert(const QStringList& InFiles, const QString& OutFile, bool Threaded) {
     // A worker run owns the instance, the logs and the end handler until it ends: a further
     // request is dropped untouched (a threaded one still answers true, as the worker start does).
-    if (ThreadUsed())
+    // Once the run has ended (from its end handler on), a run on the calling thread may go.
+    if (Threaded ? ThreadUsed() : ThreadRunning())
         return Threaded;
     if (!CheckInputFiles(InFiles)) {
         ThreadTerminated(this);
@@ -135,7 +142,9 @@ TGS_PdfConverter::TGS_PdfConverter(const QString& ADllPath)
     InitPdfParams(ADllPath);
 }
 
-TGS_PdfConverter::~TGS_PdfConverter() = default;
+TGS_PdfConverter::~TGS_PdfConverter() {
+    WaitForWorker();
+}
 
 void TGS_PdfConverter::InitPdfParams(const QString& APDFADefFolder) {
     Params->EmbededFonts = false;

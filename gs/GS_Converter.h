@@ -24,6 +24,7 @@ class TGS_Converter : public TGS_Api {
 public:
     TGS_Converter();
     explicit TGS_Converter(const QString& ADllPath);
+    ~TGS_Converter() override;
 
     // The caller's own switches, merged into every argument list; may be changed in place.
     QStringList& UserParams() { return FUserParams; }

@@ -2,8 +2,10 @@
 // output, printing, and runs on the worker thread with text relayed to the main thread.
 #include "gs/GS_Converter.h"
 #include "tests/support/GsFixtures.h"
+#include "tests/support/Watchdog.h"
 
 #include <QDir>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -307,6 +309,112 @@ private slots:
         converter.reset();
         QTest::qWait(100);
         QCOMPARE(afterExecute, 0);
+    }
+
+    void synchronousRunFromTheEndHandler() {
+        auto converter = MakeConverter(QStringLiteral("display"));
+        int ended = 0;
+        bool nestedResult = false;
+        QString nestedErrors;
+        int nestedPages = -1;
+        converter->OnAfterExecute = [&](TGS_Api*) {
+            if (++ended > 1)
+                return;
+            // The worker has finished but is still waiting for this handler to return.
+            nestedResult = converter->ToPdf(FOne, QString(), false);
+            nestedErrors = converter->LastErrors();
+            nestedPages = converter->GSDisplay->PageCount();
+        };
+        QVERIFY(converter->ToPdf(FThree, QString(), true));
+        QTRY_COMPARE_WITH_TIMEOUT(ended, 2, 20000);
+        QVERIFY2(nestedResult, qPrintable(nestedErrors));
+        QCOMPARE(nestedPages, 1);
+        QTRY_VERIFY(!converter->ThreadUsed());
+        // One closing line, the nested run's: the worker run's logs were cleared by it.
+        QCOMPARE(converter->StdOutLog().count(GS_CONVERT_FINISHED), 1);
+        QCOMPARE(converter->StdOutLog().last(), GS_CONVERT_FINISHED);
+        QCOMPARE(converter->GSDisplay->PageCount(), 1);
+        // The worker is free again for the next run.
+        QVERIFY(converter->ToPdf(FThree, QString(), true));
+        QTRY_COMPARE_WITH_TIMEOUT(ended, 3, 30000);
+        QCOMPARE(converter->GSDisplay->PageCount(), 3);
+    }
+
+    void freedFromARelayedTextHandler_data() {
+        QTest::addColumn<bool>("errorText");
+        QTest::newRow("output text") << false;
+        QTest::newRow("error text") << true;
+    }
+
+    void freedFromARelayedTextHandler() {
+        QFETCH(bool, errorText);
+        // Not a PDF: Ghostscript runs it as PostScript and writes its error text.
+        const QString notPdf = FDir.filePath(QStringLiteral("notes.pdf"));
+        QVERIFY(gsfixtures::WriteFile(notPdf, "this is not a PDF file\n"));
+        auto converter = MakeConverter(QStringLiteral("display"));
+        bool freed = false;
+        int afterExecute = 0;
+        const TGSEvent_Std freeIt = [&](const QString&) {
+            if (!converter)
+                return;
+            const testsupport::TWatchdog watchdog(std::chrono::seconds(30),
+                                                  "freeing a converter from its text handler");
+            converter.reset();
+            freed = true;
+        };
+        (errorText ? converter->OnStdError : converter->OnStdOut) = freeIt;
+        converter->OnAfterExecute = [&](TGS_Api*) { ++afterExecute; };
+        QVERIFY(converter->ToPdf(errorText ? notPdf : FThree, QString(), true));
+        QTRY_VERIFY_WITH_TIMEOUT(freed, 30000);
+        QTest::qWait(100);
+        QCOMPARE(afterExecute, 0);
+    }
+
+    void derivedPartsOutliveTheWorker_data() {
+        QTest::addColumn<bool>("pdfConverter");
+        QTest::newRow("PDF converter") << true;
+        QTest::newRow("converter") << false;
+    }
+
+    void derivedPartsOutliveTheWorker() {
+        QFETCH(bool, pdfConverter);
+        std::unique_ptr<TGS_Converter> converter;
+        TGS_PdfConverter* pdf = nullptr;
+        if (pdfConverter) {
+            auto made = MakeConverter(QStringLiteral("display"));
+            pdf = made.get();
+            converter = std::move(made);
+        } else {
+            converter = std::make_unique<TGS_Converter>();
+        }
+        const QStringList userParams{QStringLiteral("-dQUIET")};
+        converter->SetUserParams(&userParams);
+        QSemaphore started;
+        QSemaphore freeing;
+        QString seen;
+        // Raised on the worker while the main thread frees the converter: what the derived
+        // classes own must still be there.
+        converter->OnAfterInitWithArgs = [&](TGS_Api* sender) {
+            started.release();
+            freeing.acquire();
+            QThread::msleep(200); // the main thread is inside the destructor by now
+            auto* still = dynamic_cast<TGS_Converter*>(sender);
+            if (!still) {
+                seen = QStringLiteral("no longer a converter");
+                return;
+            }
+            seen = still->UserParams().join(u' ');
+            if (pdf)
+                seen += u' ' + pdf->Params->Device;
+        };
+        if (pdf)
+            QVERIFY(pdf->ToPdf(FOne, QString(), true));
+        else
+            QVERIFY(converter->InitWithArgs(kNullSwitches + QStringList{FOne}, true));
+        QVERIFY(QTest::qWaitFor([&] { return started.tryAcquire(); }, 30000));
+        freeing.release();
+        converter.reset();
+        QCOMPARE(seen, pdf ? QStringLiteral("-dQUIET display") : QStringLiteral("-dQUIET"));
     }
 
 private:
