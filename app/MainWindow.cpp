@@ -258,12 +258,12 @@ void TForm1::CreateSettingsPage() {
     Label1 = new QLabel(QStringLiteral("old password"), TabSheet5);
     place(Label1, 104, 80);
     Edit1 = new QLineEdit(TabSheet5);
-    Edit1->setEchoMode(QLineEdit::Password);
+    SetPasswordEcho(Edit1);
     place(Edit1, 223, 77, 121, 23);
     Label2 = new QLabel(QStringLiteral("new password"), TabSheet5);
     place(Label2, 104, 144);
     Edit2 = new QLineEdit(TabSheet5);
-    Edit2->setEchoMode(QLineEdit::Password);
+    SetPasswordEcho(Edit2);
     place(Edit2, 223, 136, 121, 23);
     Button1 = new QPushButton(QStringLiteral("変更"), TabSheet5);
     place(Button1, 246, 235, 75, 25);
@@ -360,8 +360,11 @@ void TForm1::CreateBottomBars() {
 }
 
 void TForm1::LoadCursors() {
-    TImage::SetZoneCursors(LoadCursorFile(QStringLiteral("left.cur")),
-                           LoadCursorFile(QStringLiteral("right.cur")));
+    // Built into the executable, so an installed Kivaro finds them from any working folder. The
+    // resources of a static library must be registered before use.
+    Q_INIT_RESOURCE(app);
+    TImage::SetZoneCursors(LoadCursorFile(QStringLiteral(":/app/cursors/left.cur")),
+                           LoadCursorFile(QStringLiteral(":/app/cursors/right.cur")));
 }
 
 void TForm1::FormCreate() {

@@ -1,6 +1,8 @@
 // The start-up password dialog: a fixed, always-on-top box at its designed screen place.
 #include "app/PasswordDialog.h"
 
+#include "app/Widgets.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,7 +19,7 @@ TPasswordDlg::TPasswordDlg(QWidget* parent)
     Label1->move(8, 9);
     Label1->adjustSize();
     Password = new QLineEdit(this);
-    Password->setEchoMode(QLineEdit::Password);
+    SetPasswordEcho(Password);
     Password->setGeometry(8, 27, 217, 23);
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setGeometry(69, 59, 75, 25);

@@ -140,6 +140,11 @@ void TListBox::mouseDoubleClickEvent(QMouseEvent* event) {
         OnDblClick();
 }
 
+void SetPasswordEcho(QLineEdit* edit) {
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+}
+
 TUpDown::TUpDown(QLineEdit* associate, QWidget* parent)
     : QWidget(parent)
     , FAssociate(associate)

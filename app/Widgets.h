@@ -87,6 +87,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
+// Makes the edit a password field that shows one "*" for every typed character (Qt's styles
+// would show dots).
+void SetPasswordEcho(QLineEdit* edit);
+
 // Two arrow buttons that step a position and show it in the edit they are tied to.
 class TUpDown : public QWidget {
     Q_OBJECT

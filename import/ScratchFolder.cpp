@@ -1,9 +1,11 @@
 // The scratch folder of the ZIP import and the check that keeps every entry inside it.
 #include "import/ScratchFolder.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace {
 
@@ -28,7 +30,30 @@ bool escapes(const QString& entryName) {
 } // namespace
 
 QString scratchFolderPath() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/tmp");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QStringLiteral("/kivaro/scratch");
+}
+
+// Pages of other people's books pass through this folder: other users must not read them.
+void makeScratchFolder(const QString& folder) {
+    constexpr QFile::Permissions kOwnerOnly =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QFileInfo info(folder);
+    const auto fail = [&folder](const QString& reason) {
+        throw EScratchFolderError(QStringLiteral("The scratch folder %1 cannot be used: %2")
+                                      .arg(folder, reason)
+                                      .toStdString());
+    };
+    if (info.isSymLink() || (info.exists() && !info.isDir()))
+        fail(QStringLiteral("it is not a folder"));
+    if (!info.exists()) {
+        if (!QDir().mkpath(info.absolutePath()))
+            fail(QStringLiteral("its parent folder cannot be made"));
+        if (!QDir().mkdir(folder, kOwnerOnly) && !QFileInfo(folder).isDir())
+            fail(QStringLiteral("it cannot be made"));
+    }
+    if (!QFile::setPermissions(folder, kOwnerOnly))
+        fail(QStringLiteral("it cannot be made private"));
 }
 
 QString scratchPathOf(const QString& folder, const QString& entryName) {

@@ -59,6 +59,7 @@ void importArchive(TForm1& form, const QString& fileName, const QString& scratch
     const TTitleNumbers numbers = newTitleNumbers(*DataModule4);
     form.id_num = numbers.IdNum;
     form.title_id = numbers.TitleId;
+    makeScratchFolder(scratch);
     showProgress(form);
     form.fileList.clear();
     TZipArchive(fileName).ExtractTo(

@@ -62,6 +62,9 @@ void TForm1::BackExecute() {
         image->SetPicture(blank);
     SetActivePage(pgLibrary);
     Panel2->hide();
+    // The page count and the current page belonged to the closed title.
+    SetStatusText(1, QString());
+    SetStatusText(3, QString());
     ReversePage->setEnabled(false);
     DataModule4->FDMemTable1.Close();
 }

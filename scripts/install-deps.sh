@@ -8,7 +8,7 @@ packages=(
   libzip-dev libgs-dev libgs10 ghostscript fonts-noto-cjk
 )
 case "${1:-}" in
-  --tests) packages+=(xvfb xauth imagemagick poppler-utils) ;;
+  --tests) packages+=(xvfb xauth imagemagick poppler-utils desktop-file-utils appstream) ;;
   --clang) packages+=(clang) ;;
 esac
 

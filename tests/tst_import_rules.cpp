@@ -1,14 +1,23 @@
 // The small rules of the imports without any window: page image names, titles from file names,
-// entry paths kept inside the scratch folder, row numbers, the spread mark and the extraction bar.
+// the private scratch folder and the entry paths kept inside it, row numbers, the spread mark and
+// the extraction bar.
 #include "import/ImportRules.h"
 #include "import/ScratchFolder.h"
 #include "store/PageStore.h"
 #include "tests/support/TempHome.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <limits>
+
+namespace {
+// rwxr-xr-x: a folder every user may read.
+constexpr QFile::Permissions kOpenToAll = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                          QFile::ExeOther;
+} // namespace
 
 class TestImportRules : public QObject {
     Q_OBJECT
@@ -17,6 +26,12 @@ private slots:
     void pageImageNames();
     void titleFromFileName_data();
     void titleFromFileName();
+    void scratchFolderIsInTheUsersCache_data();
+    void scratchFolderIsInTheUsersCache();
+    void scratchFolderIsPrivate_data();
+    void scratchFolderIsPrivate();
+    void scratchFolderThatIsNoFolderIsRefused_data();
+    void scratchFolderThatIsNoFolderIsRefused();
     void entriesInsideTheScratchFolder_data();
     void entriesInsideTheScratchFolder();
     void entriesLeavingTheScratchFolderAreRefused_data();
@@ -105,6 +120,68 @@ void TestImportRules::entriesInsideTheScratchFolder() {
     QFETCH(QString, entry);
     QFETCH(QString, path);
     QCOMPARE(scratchPathOf(QStringLiteral("/s/tmp"), entry), path);
+}
+
+void TestImportRules::scratchFolderIsInTheUsersCache_data() {
+    QTest::addColumn<QString>("cacheHome"); // relative to the temporary HOME; empty: unset
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("XDG_CACHE_HOME unset") << ""
+                                          << ".cache/kivaro/scratch";
+    QTest::newRow("XDG_CACHE_HOME set") << "elsewhere"
+                                        << "elsewhere/kivaro/scratch";
+}
+
+void TestImportRules::scratchFolderIsInTheUsersCache() {
+    QFETCH(QString, cacheHome);
+    QFETCH(QString, folder);
+    const TempHome home;
+    if (!cacheHome.isEmpty())
+        qputenv("XDG_CACHE_HOME", (home.path() + '/' + cacheHome).toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("XDG_CACHE_HOME"); });
+    QCOMPARE(scratchFolderPath(), home.path() + '/' + folder);
+}
+
+void TestImportRules::scratchFolderIsPrivate_data() {
+    QTest::addColumn<bool>("leftOver"); // a folder left by another run, open to everyone
+    QTest::newRow("made anew, parents included") << false;
+    QTest::newRow("left over with mode 0755") << true;
+}
+
+void TestImportRules::scratchFolderIsPrivate() {
+    QFETCH(bool, leftOver);
+    const TempHome home;
+    const QString folder = scratchFolderPath();
+    if (leftOver) {
+        QVERIFY(QDir().mkpath(folder + "/a"));
+        QVERIFY(QFile::setPermissions(folder, kOpenToAll));
+    }
+    makeScratchFolder(folder);
+    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(QFileInfo(folder).permissions() & kOpenToAll,
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(QDir(folder + "/a").exists(), leftOver);
+}
+
+void TestImportRules::scratchFolderThatIsNoFolderIsRefused_data() {
+    QTest::addColumn<bool>("link"); // a link to a folder elsewhere, else a plain file
+    QTest::newRow("a file in its place") << false;
+    QTest::newRow("a link to another folder") << true;
+}
+
+void TestImportRules::scratchFolderThatIsNoFolderIsRefused() {
+    QFETCH(bool, link);
+    const TempHome home;
+    const QString folder = scratchFolderPath();
+    QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
+    const QString elsewhere = home.path() + "/elsewhere";
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(QFile::setPermissions(elsewhere, kOpenToAll));
+    if (link)
+        QVERIFY(QFile::link(elsewhere, folder));
+    else
+        QVERIFY(QFile(folder).open(QIODevice::WriteOnly));
+    QVERIFY_THROWS_EXCEPTION(EScratchFolderError, makeScratchFolder(folder));
+    QCOMPARE(QFileInfo(elsewhere).permissions() & kOpenToAll, kOpenToAll);
 }
 
 void TestImportRules::entriesLeavingTheScratchFolderAreRefused_data() {

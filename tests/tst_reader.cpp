@@ -1,6 +1,6 @@
 // The loading window, the page reader, two-page spreads and automatic page turning on real
 // windows over a real page store: titles are written as stored rows, opened through the loading
-// window and read with keys, clicks and ticks.
+// window and read with keys, clicks and ticks; the zone cursors built into the program.
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
@@ -12,7 +12,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
@@ -107,6 +109,7 @@ private slots:
     void doubleClickPressesTwice_data();
     void doubleClickPressesTwice();
     void dragInTheMiddleMovesTheWindow();
+    void zoneCursorsDoNotDependOnTheWorkingFolder();
 
     // --- spreads ---
     void spreadsFollowTheCurrentPage_data();
@@ -416,6 +419,11 @@ void TestReader::escReturnsToTheLibraryAndBlanks() {
         QVERIFY(Form1->doubleScreen->isChecked());
         for (const TImage* image : {Form1->Image1, Form1->Image2, Form1->Image3})
             QVERIFY(isBlank(image));
+        // The closed title's page numbers go; the captions stay.
+        QCOMPARE(Form1->StatusText(1), QString());
+        QCOMPARE(Form1->StatusText(3), QString());
+        QCOMPARE(Form1->StatusText(0), QStringLiteral("総ページ"));
+        QCOMPARE(Form1->StatusText(2), QStringLiteral("現在ページ"));
     }
     QVERIFY(reports.isEmpty());
 }
@@ -539,6 +547,24 @@ void TestReader::dragInTheMiddleMovesTheWindow() {
     QVERIFY(!Form1->dm);
     sendMouse(Form1->Image1, QEvent::MouseMove, grab + QPoint(30, 30), Qt::NoButton);
     QCOMPARE(Form1->pos(), before + QPoint(10, 20));
+}
+
+// An installed Kivaro is started from any folder: the cursors come with the executable.
+void TestReader::zoneCursorsDoNotDependOnTheWorkingFolder() {
+    const QString before = QDir::currentPath();
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(before); });
+    QVERIFY(QDir::setCurrent(home->path()));
+    openWindows();
+    const struct {
+        TCursorNumber Number;
+        QPoint HotSpot;
+    } zones[] = {{TCursorNumber::Left, {2, 16}}, {TCursorNumber::Right, {29, 16}}};
+    for (const auto& zone : zones) {
+        const QCursor cursor = TImage::ZoneCursor(zone.Number);
+        QCOMPARE(cursor.shape(), Qt::BitmapCursor);
+        QCOMPARE(cursor.pixmap().size(), QSize(32, 32));
+        QCOMPARE(cursor.hotSpot(), zone.HotSpot);
+    }
 }
 
 // --- spreads -----------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // The settings page against a real store: password changes and their silent refusals, the
-// next start asking for the new password, Enter and Esc on the page, stay on top, the about box.
+// next start asking for the new password, "*" in every password field, Enter and Esc on the page,
+// stay on top, the about box.
 #include "app/About.h"
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
@@ -32,6 +33,8 @@ private slots:
     void passwordChanges_data();
     void passwordChanges();
     void nextStartAsksForTheNewPassword();
+    void passwordFieldsShowAStarPerCharacter_data();
+    void passwordFieldsShowAStarPerCharacter();
     void enterAndEscOnThePage_data();
     void enterAndEscOnThePage();
     void stayOnTopAndIntervalEdit();
@@ -131,6 +134,28 @@ void TestSettings::nextStartAsksForTheNewPassword() {
     QVERIFY(windows);
     QCOMPARE(typed, QStringList({"asked"}));
     QCOMPARE(Form1->currentPassword, QString("second"));
+}
+
+void TestSettings::passwordFieldsShowAStarPerCharacter_data() {
+    QTest::addColumn<QString>("field");
+    QTest::newRow("old password") << "Edit1";
+    QTest::newRow("new password") << "Edit2";
+    QTest::newRow("start-up password") << "Password";
+}
+
+void TestSettings::passwordFieldsShowAStarPerCharacter() {
+    QFETCH(QString, field);
+    open(QString());
+    Form1->Action1->trigger(); // the settings page
+    TPasswordDlg dialog;
+    QLineEdit* edit = field == "Edit1"   ? Form1->Edit1
+                      : field == "Edit2" ? Form1->Edit2
+                                         : dialog.Password;
+    edit->window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(edit->window()));
+    QTest::keyClicks(edit, QStringLiteral("pa55 w!"));
+    QCOMPARE(edit->text(), QStringLiteral("pa55 w!"));
+    QCOMPARE(edit->displayText(), QStringLiteral("*******"));
 }
 
 void TestSettings::enterAndEscOnThePage_data() {

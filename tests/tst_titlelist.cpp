@@ -4,6 +4,7 @@
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "import/ScratchFolder.h"
 #include "reader/Thumbnails.h"
 #include "store/PageStore.h"
 #include "tests/support/PageRows.h"
@@ -305,7 +306,7 @@ void TestTitleList::pointerEnteringThePageControlLeavesHelp() {
 }
 
 void TestTitleList::leftoverScratchFolderIsRemovedAtStart() {
-    const QString scratch = QCoreApplication::applicationDirPath() + "/tmp";
+    const QString scratch = scratchFolderPath();
     QVERIFY(QDir().mkpath(scratch + "/a/b"));
     QFile leftover(scratch + "/a/b/page.png");
     QVERIFY(leftover.open(QIODevice::WriteOnly));

@@ -6,9 +6,11 @@
 TempHome::TempHome(bool createKivaroFolder)
     : FOldHome(qgetenv("HOME")) {
     qputenv("HOME", FDir.path().toUtf8());
-    // The Documents folder is found through HOME only when no XDG settings point elsewhere.
+    // The Documents and cache folders are found through HOME only when no XDG settings point
+    // elsewhere: the page store and the scratch folder then belong to this test alone.
     qunsetenv("XDG_CONFIG_HOME");
     qunsetenv("XDG_DOCUMENTS_DIR");
+    qunsetenv("XDG_CACHE_HOME");
     QDir().mkpath(documentsPath());
     if (createKivaroFolder)
         QDir().mkpath(kivaroPath());

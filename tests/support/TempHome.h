@@ -1,4 +1,5 @@
-// A temporary HOME for one test: the page store then lives in a folder of its own.
+// A temporary HOME for one test: the page store and the cache folder then live in a folder of
+// their own.
 #pragma once
 
 #include <QByteArray>
