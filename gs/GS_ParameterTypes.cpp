@@ -85,6 +85,8 @@ void TGSParams::ResetDefaults() {
     Batch = true;
     DDpi = 0;
     DisplayFormat = 0;
+    TextAlphaBits = 0;
+    GraphicsAlphaBits = 0;
     NoPause = true;
     Quiet = true;
 }
@@ -102,6 +104,8 @@ void TGSParams::AddBaseParams(QStringList& AParams) {
         InitDisplayFormat();
     SetParam(DisplayFormat, 0, QStringLiteral("-dDisplayFormat="), AParams);
     SetParam(DDpi, 0, QStringLiteral("-dDisplayResolution="), AParams);
+    SetParam(TextAlphaBits, 0, QStringLiteral("-dTextAlphaBits="), AParams);
+    SetParam(GraphicsAlphaBits, 0, QStringLiteral("-dGraphicsAlphaBits="), AParams);
     if (!FSourcePath.isEmpty())
         AParams.append(QStringLiteral("-I") + FSourcePath);
     SetParam(FontResourceDir, QString(), QStringLiteral("-sFontResourceDir="), AParams);

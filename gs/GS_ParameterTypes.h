@@ -61,6 +61,9 @@ public:
     QString Device;
     int32_t DDpi = 0;
     int32_t DisplayFormat = 0;
+    // Anti-aliasing of text and of graphics: 1 (none), 2 or 4 sub-sample bits; 0 writes nothing.
+    int32_t TextAlphaBits = 0;
+    int32_t GraphicsAlphaBits = 0;
     QString FontResourceDir;
     QString GenericResourceDir;
     bool NoSaver = false;

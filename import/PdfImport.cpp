@@ -6,6 +6,7 @@
 #include "import/ImportDialog.h"
 #include "import/ImportRules.h"
 #include "import/PageEncoder.h"
+#include "import/PageRendering.h"
 #include "store/PageStore.h"
 
 #include "gs/GS_Converter.h"
@@ -97,7 +98,7 @@ void TForm1::showPdfProgress() {
 }
 
 bool TForm1::renderAndStorePdf(const QString& fileName) {
-    pdf->Params->Device = QStringLiteral("display");
+    setStoredPageRendering(*pdf->Params, screen());
     pdf->UserParams().clear();
     showPdfProgress();
     // One name in a list: a single name would be split at ";".

@@ -86,7 +86,8 @@ private slots:
         QTest::addColumn<int>("dpi");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<int>("asked");
-        QTest::newRow("pdfwrite") << "pdfwrite" << 0 << 0 << kPdfwriteBase << 0;
+        QTest::addColumn<int>("alphaBits"); // text and graphics
+        QTest::newRow("pdfwrite") << "pdfwrite" << 0 << 0 << kPdfwriteBase << 0 << 0;
         QTest::newRow("Display in capitals") << "Display" << 0 << 0
                                              << QStringList{"-dQUIET",
                                                             "-dBATCH",
@@ -94,12 +95,23 @@ private slots:
                                                             "-sDEVICE=Display",
                                                             "-dDisplayFormat=198788",
                                                             "-dDisplayResolution=96"}
-                                             << 1;
+                                             << 1 << 0;
         QTest::newRow("caller's format, no resolution")
             << "display" << 198660 << 0
             << QStringList{"-dQUIET", "-dBATCH", "-dNOPAUSE", "-sDEVICE=display",
                            "-dDisplayFormat=198660"}
-            << 0;
+            << 0 << 0;
+        QTest::newRow("anti-aliased, after the resolution")
+            << "display" << 198660 << 150
+            << QStringList{"-dQUIET",
+                           "-dBATCH",
+                           "-dNOPAUSE",
+                           "-sDEVICE=display",
+                           "-dDisplayFormat=198660",
+                           "-dDisplayResolution=150",
+                           "-dTextAlphaBits=4",
+                           "-dGraphicsAlphaBits=4"}
+            << 0 << 4;
         QTest::newRow("caller's resolution kept") << "display" << 0 << 150
                                                   << QStringList{"-dQUIET",
                                                                  "-dBATCH",
@@ -107,7 +119,7 @@ private slots:
                                                                  "-sDEVICE=display",
                                                                  "-dDisplayFormat=198788",
                                                                  "-dDisplayResolution=150"}
-                                                  << 1;
+                                                  << 1 << 0;
     }
 
     void screenIsAskedOnlyForTheDisplay() {
@@ -116,7 +128,9 @@ private slots:
         QFETCH(int, dpi);
         QFETCH(QStringList, expected);
         QFETCH(int, asked);
+        QFETCH(int, alphaBits);
         OnScreen params;
+        params.TextAlphaBits = params.GraphicsAlphaBits = alphaBits;
         params.Device = device;
         params.DisplayFormat = format;
         params.DDpi = dpi;
@@ -182,6 +196,8 @@ private slots:
                    p.Quiet = p.Batch = p.NoPause = false;
                    p.NoPagePrompt = p.NoPrompt = p.NoSaver = p.ShortErrors = true;
                    p.Device = QStringLiteral("bbox");
+                   p.TextAlphaBits = 4;
+                   p.GraphicsAlphaBits = 2;
                    p.FontResourceDir = QStringLiteral("/f/");
                    p.GenericResourceDir = QStringLiteral("/g/");
                    p.OutputFile = QStringLiteral("/o.pdf");
@@ -204,6 +220,8 @@ private slots:
                            "-dNOSAVER",
                            "-dSHORTERRORS",
                            "-sDEVICE=bbox",
+                           "-dTextAlphaBits=4",
+                           "-dGraphicsAlphaBits=2",
                            "-sFontResourceDir=/f/",
                            "-sGenericResourceDir=/g/",
                            "-sOutputFile=/o.pdf",
@@ -342,6 +360,7 @@ private slots:
         params.Quiet = params.Batch = params.NoPause = params.Printed = false;
         params.DDpi = 5;
         params.DisplayFormat = 7;
+        params.TextAlphaBits = params.GraphicsAlphaBits = 4;
         params.FirstPage = 3;
         params.NoSaver = true;
         params.SetPdfA(true);
@@ -357,6 +376,8 @@ private slots:
         QVERIFY(params.Quiet && params.Batch && params.NoPause && params.Printed);
         QCOMPARE(params.DDpi, 0);
         QCOMPARE(params.DisplayFormat, 0);
+        QCOMPARE(params.TextAlphaBits, 0);
+        QCOMPARE(params.GraphicsAlphaBits, 0);
         QCOMPARE(params.FirstPage, -1);
         QCOMPARE(params.PDFAProfile(), 3);
         QVERIFY(params.ICCProfile().isEmpty());

@@ -1,20 +1,26 @@
 // File → Open with PDFs made by Ghostscript's pdfwrite: pages and their spread marks, numbering,
-// a title imported twice, a text file, a damaged PDF, and the preview of the import dialog.
+// a title imported twice, a text file, a damaged PDF, anti-aliased text at the screen's pixel
+// density, and the preview of the import dialog.
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "import/ImportDialog.h"
+#include "store/PageImage.h"
 #include "store/PageStore.h"
 #include "tests/support/Bytes.h"
+#include "tests/support/GsFixtures.h"
 #include "tests/support/ImportFixtures.h"
 #include "tests/support/PageRows.h"
 #include "tests/support/WindowFixture.h"
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QSet>
 #include <QtTest>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -62,6 +68,7 @@ private slots:
     void damagedPdfIsReportedAndStoresNothing();
     void failedImportRemovesTheListedTitleAgain_data();
     void failedImportRemovesTheListedTitleAgain();
+    void textPageIsAntiAliasedAtThePixelDensity();
     void dialogPreviewsThePdfsFirstPage();
 
 private:
@@ -230,6 +237,34 @@ void TestPdfImport::failedImportRemovesTheListedTitleAgain() {
     QCOMPARE(Form1->ListBox1->count(), 1);
     QCOMPARE(Form1->ListBox1->item(0)->text(), QString("Existing"));
     verifyFinished();
+}
+
+// Without anti-aliasing black text on white renders in black and white only; a screen with a
+// device pixel ratio of 2 (the suite runs once more that way) gets pages of twice the pixels.
+void TestPdfImport::textPageIsAntiAliasedAtThePixelDensity() {
+    const QString pdf = gsfixtures::MakePdfFromProgram(
+        home->path(), "text",
+        "%!PS\n<< /PageSize [144 72] >> setpagedevice\n"
+        "/Times-Roman findfont 20 scalefont setfont 10 30 moveto (Kivaro reads) show showpage\n");
+    QVERIFY(!pdf.isEmpty());
+    openWindows();
+    runOpen(pdf, "Text", false);
+    QVERIFY2(reports.isEmpty(), qPrintable(reports.join('\n')));
+    const std::vector<TPageRow> rows = storedRows(home->databasePath());
+    QCOMPARE(rows.size(), size_t(1));
+
+    const QImage page = decodePageImage(rows[0].IMAGE);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") == QLatin1String("2"))
+        QCOMPARE(screen->devicePixelRatio(), 2.0);
+    const double density = screen->logicalDotsPerInchY() * screen->devicePixelRatio();
+    QCOMPARE(page.size(), QSize(qRound(2 * density), qRound(density)));
+    QSet<int> greys;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (const QRgb pixel = page.pixel(x, y); qRed(pixel) > 0 && qRed(pixel) < 255)
+                greys << qRed(pixel);
+    QVERIFY2(greys.size() >= 8, qPrintable(QString("%1 grey levels").arg(greys.size())));
 }
 
 void TestPdfImport::dialogPreviewsThePdfsFirstPage() {
