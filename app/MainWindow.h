@@ -30,7 +30,6 @@ class QToolBar;
 class QToolButton;
 class QListWidgetItem;
 class QMenuBar;
-class TPageInsert;
 class TReaderInput;
 class TGS_PdfConverter;
 
@@ -67,8 +66,6 @@ public:
     QStringList fileList;
     QPoint dp;
     bool hyousi = false;
-    qint32 id_num = 0;
-    qint32 title_id = 0;
     QString title;
     QStringList arr;
 
@@ -118,14 +115,13 @@ public:
     bool checkExt(const QString& ext) const;
     void OpenExecute();
     bool importZip();
-    void fillZipParams();
     void zipProgress(const QString& fileName, qint64 compressedSize, qint64 position);
+    // One step on a progress bar, drawn at once: the message loop does not run during an import.
+    static void StepProgress(QProgressBar* bar);
     // The PDF path of the Open action, for every chosen file that is not a ZIP archive.
     void importPdf();
     // The converter that renders a PDF during its import.
     std::unique_ptr<TGS_PdfConverter> pdf;
-    // The one-transaction insert of the running import; set only while its rows are written.
-    TPageInsert* pageInsert = nullptr;
 
     // --- reader (reader/Reader.cpp) ---
     void ListBox1DblClick();
@@ -247,8 +243,6 @@ private:
     TReaderInput* ReaderInput = nullptr;
     void AppendDeskRows(bool skipListed);
     void showPdfProgress();
-    // One step on a progress bar, drawn at once: the message loop does not run during an import.
-    static void StepProgress(QProgressBar* bar);
     // Renders the PDF and stores its pages; false when it was refused without a message.
     bool renderAndStorePdf(const QString& fileName);
     void storePdfPages(int n);

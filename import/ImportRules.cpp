@@ -58,13 +58,10 @@ QString titleFromFileName(const QString& path) {
     return dot < 0 ? name : name.left(dot);
 }
 
-TTitleNumbers newTitleNumbers(TDataModule4& store) {
-    if (store.CountPages() == 0)
+TTitleNumbers newTitleNumbers(SQLite::Database& db) {
+    if (countPages(db) == 0)
         return {};
-    const qint32 idNum = nextNumber(store.MaxId(), "ID");
-    const qint32 titleId = nextNumber(store.MaxTitleId(), "TITLE_ID");
-    store.CloseQuery();
-    return {idNum, titleId};
+    return {nextNumber(maxId(db), "ID"), nextNumber(maxTitleId(db), "TITLE_ID")};
 }
 
 qint32 pageRowId(qint32 idNum, int index) {

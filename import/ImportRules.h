@@ -8,7 +8,9 @@
 
 #include <stdexcept>
 
-class TDataModule4;
+namespace SQLite {
+class Database;
+}
 
 // The numbers of a new title would not fit the 32-bit ID or TITLE_ID columns.
 class ENumberingError : public std::runtime_error {
@@ -46,7 +48,7 @@ struct TTitleNumbers {
 
 // ID of the new title's first row and its TITLE_ID: the largest values plus 1, or 1 and 1 in an
 // empty table.
-TTitleNumbers newTitleNumbers(TDataModule4& store);
+TTitleNumbers newTitleNumbers(SQLite::Database& db);
 
 // ID of the row at this page index; raises when it would leave the 32-bit range.
 qint32 pageRowId(qint32 idNum, int index);

@@ -1,12 +1,11 @@
 // The PDF path of the Open action: Ghostscript renders every page through its display device on
-// this thread, the pages are compressed by a bounded set of encoders, and all rows of the title
-// are written in one transaction.
+// this thread, and the title writer stores the pages in one transaction.
 #include "app/BusyCursor.h"
 #include "app/MainWindow.h"
 #include "import/ImportDialog.h"
 #include "import/ImportRules.h"
-#include "import/PageEncoder.h"
 #include "import/PageRendering.h"
+#include "import/TitleWriter.h"
 #include "store/PageStore.h"
 
 #include "gs/GS_Converter.h"
@@ -126,25 +125,12 @@ bool TForm1::renderAndStorePdf(const QString& fileName) {
 }
 
 void TForm1::storePdfPages(int n) {
-    for (int i = 0; i < n; ++i)
-        checkPageSize(pdf->GSDisplay->GetPage(i)->Bitmap().size(),
-                      QStringLiteral("Page %1 of \"%2\"").arg(i + 1).arg(title));
-    const TTitleNumbers numbers = newTitleNumbers(*DataModule4);
-    id_num = numbers.IdNum;
-    title_id = numbers.TitleId;
-    const std::unique_ptr<TPageInsert> insert = DataModule4->BeginInsert();
+    SQLite::Database db = openStoreConnection(DataModule4->FileName());
+    TTitleWriter writer(db, title, hyousi, [this](int) { StepProgress(ProgressBar2); });
     ProgressBar1->setRange(0, n);
     ProgressBar1->setValue(n);
     ProgressBar2->setRange(0, n);
-
-    TEncoderQueue encoders([&](int i, const QByteArray& stream) {
-        const QImage& page = pdf->GSDisplay->GetPage(i)->Bitmap();
-        insert->Add({pageRowId(id_num, i), i + 1, stream, title_id, title,
-                     subImageValue(page.size(), i, hyousi)});
-        StepProgress(ProgressBar2);
-    });
     for (int i = 0; i < n; ++i)
-        encoders.Add(std::make_unique<TMyThread>(pdf->GSDisplay->GetPage(i)->Bitmap()));
-    encoders.Finish();
-    insert->Commit();
+        writer.AddPage(pdf->GSDisplay->GetPage(i)->Bitmap());
+    writer.Commit();
 }

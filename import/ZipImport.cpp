@@ -1,11 +1,11 @@
-// The ZIP import: every image entry of an archive becomes one page of a new title, written in one
-// transaction, with the extraction and encoding shown on the two progress bars.
+// The ZIP import: every image entry of an archive becomes one page of a new title, stored by the
+// title writer, with the extraction and encoding shown on the two progress bars.
 #include "app/BusyCursor.h"
 #include "app/MainWindow.h"
 #include "import/ImportDialog.h"
 #include "import/ImportRules.h"
-#include "import/PageEncoder.h"
 #include "import/ScratchFolder.h"
+#include "import/TitleWriter.h"
 #include "import/ZipArchive.h"
 #include "store/PageStore.h"
 
@@ -46,19 +46,20 @@ void sortExtractedFiles(TForm1& form, const QString& scratch) {
     }
 }
 
-void writePages(TForm1& form) {
-    const std::unique_ptr<TPageInsert> insert = DataModule4->BeginInsert();
-    form.pageInsert = insert.get();
-    const auto release = qScopeGuard([&form] { form.pageInsert = nullptr; });
-    form.fillZipParams();
-    insert->Commit();
+// Pages are decoded in order on this thread while earlier pages still compress on their
+// encoders' workers.
+void writePages(TForm1& form, TTitleWriter& writer) {
+    for (const QString& file : std::as_const(form.fileList)) {
+        form.StepProgress(form.ProgressBar2);
+        writer.AddPicture(file);
+    }
+    writer.Commit();
 }
 
 // Steps from the numbering to the insert; an error leaves the store as it was.
 void importArchive(TForm1& form, const QString& fileName, const QString& scratch) {
-    const TTitleNumbers numbers = newTitleNumbers(*DataModule4);
-    form.id_num = numbers.IdNum;
-    form.title_id = numbers.TitleId;
+    SQLite::Database db = openStoreConnection(DataModule4->FileName());
+    TTitleWriter writer(db, form.title, form.hyousi);
     makeScratchFolder(scratch);
     showProgress(form);
     form.fileList.clear();
@@ -67,7 +68,7 @@ void importArchive(TForm1& form, const QString& fileName, const QString& scratch
             form.zipProgress(name, compressed, position);
         });
     sortExtractedFiles(form, scratch);
-    writePages(form);
+    writePages(form, writer);
 }
 
 // Runs after every import, failed or not. The title list is rebuilt last: it is the one step
@@ -103,27 +104,6 @@ bool TForm1::importZip() {
     finishImport(*this, busy, scratch);
     PaintBox1Paint();
     return true;
-}
-
-// Pages are decoded in order on this thread while earlier pages still compress on their
-// encoders' workers; rows are added in page order, so the stored bytes are those of encoding one
-// page at a time.
-void TForm1::fillZipParams() {
-    if (!pageInsert)
-        throw std::logic_error("fillZipParams: no insert is open");
-    std::vector<QRect> rects;
-    TEncoderQueue encoders([&](int i, const QByteArray& stream) {
-        pageInsert->Add({pageRowId(id_num, i), i + 1, stream, title_id, title,
-                         subImageValue(rects[size_t(i)].size(), i, hyousi)});
-    });
-    for (const QString& file : std::as_const(fileList)) {
-        StepProgress(ProgressBar2);
-        QRect rect;
-        auto encoder = std::make_unique<TMyThread>(file, rect);
-        rects.push_back(rect);
-        encoders.Add(std::move(encoder));
-    }
-    encoders.Finish();
 }
 
 void TForm1::StepProgress(QProgressBar* bar) {

@@ -55,6 +55,24 @@ qint64 maxValue(SQLite::Database& db, const char* sql) {
 
 } // namespace
 
+SQLite::Database openStoreConnection(const QString& path) {
+    return SQLite::Database(utf8(path), SQLite::OPEN_READWRITE);
+}
+
+qint64 countPages(SQLite::Database& db) {
+    SQLite::Statement query(db, kCountPages);
+    query.executeStep();
+    return query.getColumn("cnt").getInt64();
+}
+
+qint64 maxId(SQLite::Database& db) {
+    return maxValue(db, kMaxId);
+}
+
+qint64 maxTitleId(SQLite::Database& db) {
+    return maxValue(db, kMaxTitleId);
+}
+
 QByteArray blobBytes(const SQLite::Column& column) {
     return QByteArray(static_cast<const char*>(column.getBlob()), column.getBytes());
 }
@@ -100,7 +118,7 @@ bool TPageMemTable::Locate(qint32 pageId) {
 // --- TPageInsert -----------------------------------------------------------------------------
 
 TPageInsert::TPageInsert(SQLite::Database& db)
-    : FTransaction(db)
+    : FTransaction(db, SQLite::TransactionBehavior::IMMEDIATE)
     , FInsert(db, kInsertPage) {}
 
 void TPageInsert::Add(const TPageRow& row) {
@@ -265,19 +283,17 @@ void TDataModule4::DeleteTitle(const QString& title) {
 
 qint64 TDataModule4::CountPages() {
     CloseQuery();
-    SQLite::Statement query(*FDConnection1, kCountPages);
-    query.executeStep();
-    return query.getColumn("cnt").getInt64();
+    return countPages(*FDConnection1);
 }
 
 qint64 TDataModule4::MaxId() {
     CloseQuery();
-    return maxValue(*FDConnection1, kMaxId);
+    return maxId(*FDConnection1);
 }
 
 qint64 TDataModule4::MaxTitleId() {
     CloseQuery();
-    return maxValue(*FDConnection1, kMaxTitleId);
+    return maxTitleId(*FDConnection1);
 }
 
 std::unique_ptr<TPageInsert> TDataModule4::BeginInsert() {

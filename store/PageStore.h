@@ -67,7 +67,16 @@ private:
     int FCurrent = 0;
 };
 
-// Writes the rows of one new title in a single transaction: all of them, or none.
+// A connection of its own to the database file, for work on another thread than the store's.
+SQLite::Database openStoreConnection(const QString& path);
+
+// Statements used to number a new title, on any connection to the file.
+qint64 countPages(SQLite::Database& db);
+qint64 maxId(SQLite::Database& db);
+qint64 maxTitleId(SQLite::Database& db);
+
+// Writes the rows of one new title in a single transaction: all of them, or none. The write lock
+// is taken at once, so the numbers read inside the transaction cannot be taken by another writer.
 class TPageInsert {
 public:
     explicit TPageInsert(SQLite::Database& db);
@@ -112,6 +121,9 @@ public:
 
     // Removes every page row of the title (exact match).
     void DeleteTitle(const QString& title);
+
+    // A connection of its own to the database file, for work on another thread than the store's.
+    SQLite::Database openStoreConnection(const QString& path);
 
     // Statements used to number a new title.
     qint64 CountPages();

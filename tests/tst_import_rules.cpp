@@ -277,9 +277,9 @@ void TestImportRules::titleNumbers() {
     QFETCH(qint64, largestTitleId);
     QFETCH(bool, refused);
     TempHome home;
-    TDataModule4 store;
+    const TDataModule4 store;
+    SQLite::Database db(home.databasePath().toStdString(), SQLite::OPEN_READWRITE);
     if (largestId > 0) {
-        SQLite::Database db(home.databasePath().toStdString(), SQLite::OPEN_READWRITE);
         SQLite::Statement insert(db, "insert into pdfdatabase values (:id, 1, x'00', :title_id, "
                                      "'Old', 0)");
         insert.bind(":id", static_cast<int64_t>(largestId));
@@ -287,10 +287,10 @@ void TestImportRules::titleNumbers() {
         insert.exec();
     }
     if (refused) {
-        QVERIFY_THROWS_EXCEPTION(ENumberingError, newTitleNumbers(store));
+        QVERIFY_THROWS_EXCEPTION(ENumberingError, newTitleNumbers(db));
         return;
     }
-    const TTitleNumbers numbers = newTitleNumbers(store);
+    const TTitleNumbers numbers = newTitleNumbers(db);
     QTEST(int(numbers.IdNum), "idNum");
     QTEST(int(numbers.TitleId), "titleId");
 }
