@@ -67,6 +67,7 @@ TForm1::TForm1(QWidget* parent)
     palette.setColor(QPalette::Window, kSkyBlue);
     setPalette(palette);
     setAutoFillBackground(true);
+    setAcceptDrops(true);
 
     CreateActions();
     CreateMenus();

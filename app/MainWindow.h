@@ -120,6 +120,10 @@ public:
     static void StepProgress(QProgressBar* bar);
     // The PDF path of the Open action, for every chosen file that is not a ZIP archive.
     void importPdf();
+    // Says in the status bar, without a box, that the file gave nothing to import.
+    void ShowNothingToImport(const QString& fileName);
+    // A PDF or archive dropped from a file manager: the import dialog with that file chosen.
+    void OpenDroppedFile(const QString& fileName);
     // The converter that renders a PDF during its import.
     std::unique_ptr<TGS_PdfConverter> pdf;
 
@@ -219,6 +223,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

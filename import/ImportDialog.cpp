@@ -32,8 +32,9 @@ const QString kOk = QStringLiteral("OK");
 const QString kCancel = QStringLiteral("キャンセル");
 // Enough to recognise the first page in a 161 x 217 box.
 constexpr int kPreviewDpi = 24;
-// Qt's own chooser matches name filters without regard to letter case.
-const QString kFilter = QStringLiteral("PDF, ZIP (*.PDF *.ZIP)");
+// Qt's own chooser matches name filters without regard to letter case. A .cbz file is a ZIP
+// archive of a comic book.
+const QString kFilter = QStringLiteral("PDF, ZIP, CBZ (*.PDF *.ZIP *.CBZ)");
 
 template <typename Control>
 Control* placed(Control* control, int left, int top, int width, int height) {
@@ -124,7 +125,7 @@ void TOKRightDlg::SetFileName(const QString& fileName) {
     const QString extension = fileExtension(fileName).toLower();
     if (extension == QLatin1String(".pdf"))
         ShowPdfPreview(fileName);
-    else if (extension == QLatin1String(".zip"))
+    else if (isZipArchiveName(fileName))
         ShowZipPreview(fileName);
 }
 

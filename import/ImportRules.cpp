@@ -52,6 +52,21 @@ QByteArray pageImageFormat(const QString& name) {
     return {};
 }
 
+bool isZipArchiveName(const QString& name) {
+    const QString extension = fileExtension(name).toLower();
+    return extension == QLatin1String(".zip") || extension == QLatin1String(".cbz");
+}
+
+bool isImportableFileName(const QString& name) {
+    return isZipArchiveName(name) || fileExtension(name).toLower() == QLatin1String(".pdf");
+}
+
+QString nothingToImportMessage(const QString& fileName) {
+    return QStringLiteral("%1 is neither a PDF nor an archive with page images: nothing was "
+                          "imported.")
+        .arg(fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1));
+}
+
 QString titleFromFileName(const QString& path) {
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));

@@ -38,6 +38,16 @@ bool isPageImageName(const QString& name);
 // empty when the extension is not one of the seven.
 QByteArray pageImageFormat(const QString& name);
 
+// A ZIP archive by its name: ".zip", or ".cbz" (a comic book archive), in any letter case.
+bool isZipArchiveName(const QString& name);
+
+// A file the import takes by its name: a PDF or a ZIP archive, in any letter case.
+bool isImportableFileName(const QString& name);
+
+// The status bar's word on a file that gave nothing to import: neither a PDF nor an archive with
+// page images.
+QString nothingToImportMessage(const QString& fileName);
+
 // The file's name without its folder and without its last extension.
 QString titleFromFileName(const QString& path);
 

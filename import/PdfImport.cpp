@@ -108,6 +108,7 @@ bool TForm1::renderAndStorePdf(const QString& fileName) {
         if (startsLikePdf(fileName))
             throw EPdfImportError(QStringLiteral("Ghostscript rendered no page of %1.\n%2")
                                       .arg(fileName, ghostscriptErrors(*pdf)));
+        ShowNothingToImport(fileName);
         return false;
     }
     title = OKRightDlg->Edit1->text();

@@ -56,19 +56,24 @@ void writePages(TForm1& form, TTitleWriter& writer) {
     writer.Commit();
 }
 
-// Steps from the numbering to the insert; an error leaves the store as it was.
-void importArchive(TForm1& form, const QString& fileName, const QString& scratch) {
+// Steps from the numbering to the insert; an error leaves the store as it was. False when the
+// archive holds no page image at all.
+bool importArchive(TForm1& form, const QString& fileName, const QString& scratch) {
     SQLite::Database db = openStoreConnection(DataModule4->FileName());
     TTitleWriter writer(db, form.title, form.hyousi);
     makeScratchFolder(scratch);
     showProgress(form);
     form.fileList.clear();
-    TZipArchive(fileName).ExtractTo(
-        scratch, [&form](const QString& name, qint64 compressed, qint64 position) {
-            form.zipProgress(name, compressed, position);
-        });
+    const TZipArchive archive(fileName);
+    archive.ExtractTo(scratch, [&form](const QString& name, qint64 compressed, qint64 position) {
+        form.zipProgress(name, compressed, position);
+    });
     sortExtractedFiles(form, scratch);
     writePages(form, writer);
+    // An entry list used up by an earlier import finds no pages in an archive that has some.
+    const QStringList entries = archive.EntryNames();
+    return std::any_of(entries.begin(), entries.end(),
+                       [&form](const QString& name) { return form.checkExt(name); });
 }
 
 // Runs after every import, failed or not. The title list is rebuilt last: it is the one step
@@ -88,20 +93,23 @@ void finishImport(TForm1& form, TBusyCursor& busy, const QString& scratch) {
 bool TForm1::importZip() {
     const QString fileName = OKRightDlg->FileName();
     const QString scratch = scratchFolderPath();
-    if (fileExtension(fileName).toLower() != QLatin1String(".zip"))
+    if (!isZipArchiveName(fileName))
         return false;
     title = OKRightDlg->Edit1->text();
     if (FindTitle(title) >= 0)
         return true;
     hyousi = OKRightDlg->CheckBox1->isChecked();
     TBusyCursor busy;
+    bool hasPages = false;
     try {
-        importArchive(*this, fileName, scratch);
+        hasPages = importArchive(*this, fileName, scratch);
     } catch (...) {
         finishImport(*this, busy, scratch);
         throw;
     }
     finishImport(*this, busy, scratch);
+    if (!hasPages)
+        ShowNothingToImport(fileName);
     PaintBox1Paint();
     return true;
 }

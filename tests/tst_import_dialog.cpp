@@ -1,9 +1,12 @@
 // The import dialog on real windows: its controls, the file chooser handing over a file, the
 // title from the file name, the entry list and preview of generated archives, cancelling the
-// chooser, and damaged archives reported while the dialog stays open.
+// chooser, damaged archives reported while the dialog stays open, and files dropped onto the
+// main window.
 #include "app/MainWindow.h"
 #include "import/ImportDialog.h"
+#include "store/PageStore.h"
 #include "tests/support/ImportFixtures.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/WindowFixture.h"
 
 #include <QCheckBox>
@@ -12,8 +15,11 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QtTest>
 
 namespace {
@@ -49,14 +55,16 @@ private slots:
     void init() {
         TWindowFixture::init();
         openWindows();
+        driver = std::make_unique<QObject>();
     }
     void cleanup() {
+        driver.reset();
         OKRightDlg->hide();
         TWindowFixture::cleanup();
     }
 
     void controlsAsDesigned();
-    void chooserListsPdfAndZipInAnyLetterCase();
+    void chooserListsPdfAndArchivesInAnyLetterCase();
     void chooserHandsOverTheFile();
     void archiveGivesEntryListAndPreview_data();
     void archiveGivesEntryListAndPreview();
@@ -64,6 +72,13 @@ private slots:
     void cancelledChooserKeepsEverything();
     void badArchiveIsReportedAndTheDialogStaysOpen_data();
     void badArchiveIsReportedAndTheDialogStaysOpen();
+    void droppedFileOpensTheDialogWithItChosen_data();
+    void droppedFileOpensTheDialogWithItChosen();
+    void droppedArchiveImports();
+
+private:
+    // Context of the answers to modal dialogs: gone after each test.
+    std::unique_ptr<QObject> driver;
 };
 
 void TestImportDialog::controlsAsDesigned() {
@@ -93,8 +108,9 @@ void TestImportDialog::controlsAsDesigned() {
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
 }
 
-void TestImportDialog::chooserListsPdfAndZipInAnyLetterCase() {
-    for (const char* name : {"lower.zip", "UPPER.ZIP", "mixed.Pdf", "notes.txt", "page.png"})
+void TestImportDialog::chooserListsPdfAndArchivesInAnyLetterCase() {
+    for (const char* name :
+         {"lower.zip", "UPPER.ZIP", "mixed.Pdf", "notes.txt", "page.png", "comic.cbz", "COMIC.CbZ"})
         QFile(path(QString::fromLatin1(name))).open(QIODevice::WriteOnly);
     QFileDialog* chooser = OKRightDlg->OpenDialog1;
     chooser->setDirectory(home->path());
@@ -110,7 +126,8 @@ void TestImportDialog::chooserListsPdfAndZipInAnyLetterCase() {
         names.sort();
         return names;
     };
-    QTRY_COMPARE(listed(), QStringList({"UPPER.ZIP", "lower.zip", "mixed.Pdf"}));
+    QTRY_COMPARE(listed(),
+                 QStringList({"COMIC.CbZ", "UPPER.ZIP", "comic.cbz", "lower.zip", "mixed.Pdf"}));
     chooser->hide();
 }
 
@@ -223,6 +240,71 @@ void TestImportDialog::badArchiveIsReportedAndTheDialogStaysOpen() {
     QCOMPARE(Form1->arr, entries);
     QVERIFY(OKRightDlg->OleContainer1->isVisible());
     QVERIFY(OKRightDlg->Image1->Picture().isNull());
+}
+
+void TestImportDialog::droppedFileOpensTheDialogWithItChosen_data() {
+    QTest::addColumn<QString>("target"); // where over the main window the file is let go
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("remote");
+    QTest::addColumn<QString>("title"); // empty: the drop is refused and no dialog opens
+    QTest::newRow("comic book archive on the desk")
+        << "desk" << QStringList{"Vol 2.cbz"} << false << "Vol 2";
+    QTest::newRow("archive in capitals on the title list")
+        << "list" << QStringList{"VOL 3.ZIP"} << false << "VOL 3";
+    QTest::newRow("PDF on the status bar") << "status" << QStringList{"a.b.PDF"} << false << "a.b";
+    QTest::newRow("text file") << "desk" << QStringList{"notes.txt"} << false << "";
+    QTest::newRow("two archives") << "desk" << QStringList{"a.zip", "b.zip"} << false << "";
+    QTest::newRow("archive on another machine") << "desk" << QStringList{"c.zip"} << true << "";
+}
+
+void TestImportDialog::droppedFileOpensTheDialogWithItChosen() {
+    QFETCH(QString, target);
+    QFETCH(QStringList, files);
+    QFETCH(bool, remote);
+    QFETCH(QString, title);
+    QList<QUrl> urls;
+    for (const QString& file : files) {
+        writeZip(path(file), pictureEntries({{"p1.png", QSize(8, 6)}}));
+        urls << (remote ? QUrl(QStringLiteral("sftp://host/") + file)
+                        : QUrl::fromLocalFile(path(file)));
+    }
+    QMimeData data;
+    data.setUrls(urls);
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QWidget* widget = target == "desk"   ? static_cast<QWidget*>(Form1->PaintBox1)
+                      : target == "list" ? Form1->ListBox1->viewport()
+                                         : Form1->StatusBar1;
+    const QPointF at(widget->width() / 2, widget->height() / 2);
+
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    QCOMPARE(enter.isAccepted(), !title.isEmpty());
+    QStringList seen;
+    whenModal<TOKRightDlg>(driver.get(), [&seen](TOKRightDlg* dialog) {
+        seen << dialog->FileName() << dialog->Edit1->text();
+        dialog->reject();
+    });
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &drop);
+    QCOMPARE(drop.isAccepted(), !title.isEmpty());
+    QTest::qWait(200);
+    const QStringList expected =
+        title.isEmpty() ? QStringList() : QStringList{path(files.constFirst()), title};
+    QCOMPARE(seen, expected);
+    QVERIFY(reports.isEmpty());
+}
+
+// From the drop to a stored title, as a user does it: drop, then OK.
+void TestImportDialog::droppedArchiveImports() {
+    writeZip(path("Vol 4.cbz"), pictureEntries({{"p1.png", {8, 6}}, {"p2.png", {6, 8}}}));
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    whenModal<TOKRightDlg>(driver.get(), [](TOKRightDlg* dialog) { dialog->OKBtn->click(); });
+    Form1->OpenDroppedFile(path("Vol 4.cbz"));
+    QCOMPARE(listed(), QStringList{"Vol 4"});
+    QCOMPARE(DataModule4->CountPages(), 2);
+    QVERIFY(reports.isEmpty());
 }
 
 QTEST_MAIN(TestImportDialog)

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -64,7 +65,7 @@ private slots:
     void pagesAndSpreadMarks();
     void numberingContinuesFromTheLargestValues();
     void sameTitleTwiceRendersThenRefuses();
-    void textFileStoresAndShowsNothing();
+    void textFileStoresNothingAndSaysSo();
     void damagedPdfIsReportedAndStoresNothing();
     void failedImportRemovesTheListedTitleAgain_data();
     void failedImportRemovesTheListedTitleAgain();
@@ -160,7 +161,7 @@ void TestPdfImport::sameTitleTwiceRendersThenRefuses() {
     verifyFinished();
 }
 
-void TestPdfImport::textFileStoresAndShowsNothing() {
+void TestPdfImport::textFileStoresNothingAndSaysSo() {
     QFile text(path("notes.txt"));
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.write("Just some notes, no PDF at all.\n");
@@ -171,6 +172,9 @@ void TestPdfImport::textFileStoresAndShowsNothing() {
     QCOMPARE(fileHash(home->databasePath()), before);
     QCOMPARE(Form1->ListBox1->count(), 0);
     QVERIFY2(reports.isEmpty(), qPrintable(reports.join('\n')));
+    QCOMPARE(Form1->StatusBar1->currentMessage(),
+             QStringLiteral("notes.txt is neither a PDF nor an archive with page images: nothing "
+                            "was imported."));
     verifyFinished();
 }
 

@@ -1,4 +1,5 @@
-// The small rules of the imports without any window: page image names, titles from file names,
+// The small rules of the imports without any window: page image, archive and importable file
+// names, titles from file names,
 // the private scratch folder and the entry paths kept inside it, row numbers, the spread mark and
 // the extraction bar.
 #include "import/ImportRules.h"
@@ -24,6 +25,8 @@ class TestImportRules : public QObject {
 private slots:
     void pageImageNames_data();
     void pageImageNames();
+    void archiveAndImportableNames_data();
+    void archiveAndImportableNames();
     void titleFromFileName_data();
     void titleFromFileName();
     void scratchFolderIsInTheUsersCache_data();
@@ -72,6 +75,31 @@ void TestImportRules::pageImageNames() {
     QFETCH(QString, name);
     QFETCH(bool, accepted);
     QCOMPARE(isPageImageName(name), accepted);
+}
+
+void TestImportRules::archiveAndImportableNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("archive");
+    QTest::addColumn<bool>("importable");
+    QTest::newRow("zip") << "/b/Vol 1.zip" << true << true;
+    QTest::newRow("ZIP") << "VOL.ZIP" << true << true;
+    QTest::newRow("cbz") << "/b/comic.cbz" << true << true;
+    QTest::newRow("CbZ") << "comic.CbZ" << true << true;
+    QTest::newRow("pdf") << "a.b.pdf" << false << true;
+    QTest::newRow("PDF") << "A.PDF" << false << true;
+    QTest::newRow("rar comic") << "comic.cbr" << false << false;
+    QTest::newRow("picture") << "p1.png" << false << false;
+    QTest::newRow("no extension") << "/b/zip" << false << false;
+    QTest::newRow("archive extension not last") << "notes.zip.txt" << false << false;
+    QTest::newRow("dot in the folder only") << "/b/v.zip/readme" << false << false;
+}
+
+void TestImportRules::archiveAndImportableNames() {
+    QFETCH(QString, name);
+    QFETCH(bool, archive);
+    QFETCH(bool, importable);
+    QCOMPARE(isZipArchiveName(name), archive);
+    QCOMPARE(isImportableFileName(name), importable);
 }
 
 void TestImportRules::titleFromFileName_data() {

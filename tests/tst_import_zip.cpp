@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QtTest>
 
 namespace {
@@ -107,6 +108,11 @@ void TestZipImport::pagesFollowTheArchive_data() {
     QTest::newRow("upper-case archive extension")
         << TPictureEntries{{"p.png", {3, 4}}} << false << "Vol 1" << QList<QSize>{{3, 4}}
         << QList<int>{0} << "BOOK.ZIP";
+    QTest::newRow("comic book archive") << TPictureEntries{{"p.png", {3, 4}}} << false << "Vol 1"
+                                        << QList<QSize>{{3, 4}} << QList<int>{0} << "book.cbz";
+    QTest::newRow("comic book archive in capitals")
+        << TPictureEntries{{"p.png", {3, 4}}} << false << "Vol 1" << QList<QSize>{{3, 4}}
+        << QList<int>{0} << "BOOK.CbZ";
     QTest::newRow("a title of blanks is a title")
         << TPictureEntries{{"p.png", {3, 4}}} << false << "   " << QList<QSize>{{3, 4}}
         << QList<int>{0} << "book.zip";
@@ -177,6 +183,7 @@ void TestZipImport::secondImportWithoutChoosingAgainWritesNothing() {
 
     runOpen(QString(), QStringLiteral("Two"));
     QVERIFY(reports.isEmpty());
+    QCOMPARE(Form1->StatusBar1->currentMessage(), QString());
     QCOMPARE(fileHash(home->databasePath()), before);
     QCOMPARE(listed(), QStringList{"One"});
     verifyFinished();
@@ -187,13 +194,14 @@ void TestZipImport::refusalsChangeNothing_data() {
     QTest::addColumn<bool>("ok");
     QTest::addColumn<TPictureEntries>("pages");
     QTest::addColumn<QString>("titleAfterwards");
+    QTest::addColumn<bool>("saysSo"); // the status bar tells that there was nothing to import
     const TPictureEntries book{{"p1.png", {4, 6}}};
-    QTest::newRow("cancel") << "New" << false << book << "New";
-    QTest::newRow("empty title") << "" << true << book << "";
-    QTest::newRow("title differing only in case") << "KEPT" << true << book << "KEPT";
+    QTest::newRow("cancel") << "New" << false << book << "New" << false;
+    QTest::newRow("empty title") << "" << true << book << "" << false;
+    QTest::newRow("title differing only in case") << "KEPT" << true << book << "KEPT" << false;
     QTest::newRow("archive without pictures")
         << "New" << true << TPictureEntries{{"a/", {}}, {"readme.txt", {}}, {"P1.PNG", {4, 6}}}
-        << "";
+        << "" << true;
 }
 
 void TestZipImport::refusalsChangeNothing() {
@@ -201,6 +209,7 @@ void TestZipImport::refusalsChangeNothing() {
     QFETCH(bool, ok);
     QFETCH(TPictureEntries, pages);
     QFETCH(QString, titleAfterwards);
+    QFETCH(bool, saysSo);
     appendTitle(home->databasePath(), QStringLiteral("Kept"), 2);
     openWindows();
     const QByteArray before = fileHash(home->databasePath());
@@ -212,6 +221,10 @@ void TestZipImport::refusalsChangeNothing() {
     QCOMPARE(fileHash(home->databasePath()), before);
     QCOMPARE(listed(), QStringList{"Kept"});
     QCOMPARE(OKRightDlg->Edit1->text(), titleAfterwards);
+    QCOMPARE(Form1->StatusBar1->currentMessage(),
+             saysSo ? QStringLiteral("book.zip is neither a PDF nor an archive with page images: "
+                                     "nothing was imported.")
+                    : QString());
     QVERIFY(!QDir(scratchFolderPath()).exists());
     QVERIFY(!QApplication::overrideCursor());
 }
