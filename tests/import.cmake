@@ -7,7 +7,5 @@ kivaro_add_test(tst_import_dialog SOURCES tst_import_dialog.cpp LIBS kivaro_test
 kivaro_add_test(tst_import_zip SOURCES tst_import_zip.cpp LIBS kivaro_testsupport_ui)
 kivaro_add_test(tst_import_pdf SOURCES tst_import_pdf.cpp LIBS kivaro_testsupport_ui)
 # PDF pages on a screen with a device pixel ratio of 2.
-add_test(NAME tst_import_pdf_high_density
-         COMMAND tst_import_pdf textPageIsAntiAliasedAtThePixelDensity)
-set_tests_properties(tst_import_pdf_high_density PROPERTIES ENVIRONMENT
-  "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=2;XDG_CACHE_HOME=${CMAKE_CURRENT_BINARY_DIR}/tst_import_pdf_high_density/cache")
+kivaro_add_test_run(tst_import_pdf_high_density tst_import_pdf
+                    ARGS textPageIsAntiAliasedAtThePixelDensity ENV QT_SCALE_FACTOR=2)
