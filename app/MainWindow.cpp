@@ -1,15 +1,19 @@
 // The main window: layout, creation and destruction, page switching, help page and Quit.
 #include "app/MainWindow.h"
 
+#include "app/BusyCursor.h"
 #include "app/ErrorReport.h"
 #include "import/ScratchFolder.h"
 #include "reader/ReaderInput.h"
+#include "store/PageCache.h"
+#include "store/PageStore.h"
 
 #include "gs/GS_Converter.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,6 +40,9 @@ namespace {
 
 const QColor kSkyBlue(166, 202, 240);
 const QString kImageHint = QStringLiteral("右クリック::Help");
+const QString kIndexingNote = QStringLiteral("Preparing the library for quick opening...");
+// Up to this size a file without indexes gets them at once, unnoticed.
+constexpr qint64 kQuietIndexingBytes = qint64(64) << 20;
 
 QFont segoeUi(int pixelSize) {
     QFont font(QStringLiteral("Segoe UI"));
@@ -370,12 +377,35 @@ void TForm1::LoadCursors() {
 
 void TForm1::FormCreate() {
     LoadCursors();
-    fillTitleList();
+    if (!DataModule4->IndexesMissing()) {
+        fillTitleList();
+    } else if (QFileInfo(DataModule4->FileName()).size() < kQuietIndexingBytes) {
+        DataModule4->CreateIndexes();
+        fillTitleList();
+    } else {
+        // Indexing a large library reads the whole file once: the window shows first and says
+        // what it waits for.
+        QTimer::singleShot(0, this, [this] {
+            Guarded([this] {
+                IndexLibrary();
+                fillTitleList();
+                PaintBox1->update();
+            });
+        });
+    }
     TabSheet3->setToolTip(Image1->toolTip());
     TabSheet3Resize(TabSheet3);
     pageList.clear();
     hyousi = true;
     RemoveScratchFolder();
+}
+
+void TForm1::IndexLibrary() {
+    const TBusyCursor busy;
+    StatusBar1->showMessage(kIndexingNote);
+    StatusBar1->repaint();
+    DataModule4->CreateIndexes();
+    StatusBar1->clearMessage();
 }
 
 void TForm1::RemoveScratchFolder() {

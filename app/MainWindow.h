@@ -31,6 +31,7 @@ class QToolButton;
 class QListWidgetItem;
 class QMenuBar;
 class TReaderInput;
+class TPageCache;
 class TGS_PdfConverter;
 
 // A PDF that looks like one but gives no page: Ghostscript's own error text.
@@ -141,6 +142,16 @@ public:
     int SliderIndex() const;
     // Shows the current row of FDMemTable1 on the single page.
     void ShowSinglePage();
+    // Decoded pages of the open title; made for the title in FDMemTable1, dropped by Back.
+    std::unique_ptr<TPageCache> PageCache;
+    TPageCache& TitlePages();
+    // Positions in FDMemTable1 of the pages on a screen of the current view.
+    std::vector<int> ScreenPositions(int screen) const;
+    // After a screen is shown, the next screens in reading direction and the one behind are
+    // decoded on workers.
+    void ReadAhead(int screen);
+    int ReadDirection = 1;
+    int LastScreen = 0;
     // The picture pressed last: a double click acts on its zone.
     TImage* PressedImage = nullptr;
     // What a press on a page does in every view: the right button opens help, the left one
@@ -240,6 +251,8 @@ private:
     void CreateProgressPanel();
     void LoadCursors();
     void RemoveScratchFolder();
+    // Adds the store's missing indexes behind the busy cursor and a status-bar note.
+    void IndexLibrary();
     // Qt's stack that holds the five pages inside PageControl1.
     QWidget* SheetArea() const;
     // Follows the pointer over the page control, its tab strip and its pages; runs

@@ -3,7 +3,7 @@
 
 #include "reader/LoadingWindow.h"
 #include "reader/ReaderRules.h"
-#include "store/PageImage.h"
+#include "store/PageCache.h"
 #include "store/PageStore.h"
 
 #include <QAction>
@@ -13,6 +13,7 @@
 void TForm1::ListBox1DblClick() {
     if (SelectedTitle() < 0)
         return;
+    PageCache.reset();
     if (Form3->exec() != QDialog::Accepted)
         return;
     SetActivePage(pgSinglePage);
@@ -36,18 +37,54 @@ void TForm1::TrackBar1Change() {
         return;
     if (double_ != pgSingle) {
         ShowSpreadScreen();
-        return;
+    } else {
+        DataModule4->FDMemTable1.Locate(SliderIndex() + 1);
+        TabSheet3Resize(TrackBar1);
+        ShowSinglePage();
     }
-    DataModule4->FDMemTable1.Locate(SliderIndex() + 1);
-    TabSheet3Resize(TrackBar1);
-    ShowSinglePage();
+    ReadAhead(SliderIndex());
 }
 
 void TForm1::ShowSinglePage() {
-    const TPageRow& row = DataModule4->FDMemTable1.Current();
+    const TPageMemTable& pages = DataModule4->FDMemTable1;
     SetActivePage(pgSinglePage);
-    Image1->SetPicture(decodePageImage(row.IMAGE, row.TITLE, row.PAGE_ID));
-    SetStatusText(3, QString::number(row.PAGE_ID));
+    Image1->SetPicture(TitlePages().Pages({pages.RecNo()}).front());
+    SetStatusText(3, QString::number(pages.Current().PAGE_ID));
+}
+
+TPageCache& TForm1::TitlePages() {
+    if (!PageCache)
+        PageCache =
+            std::make_unique<TPageCache>(DataModule4->FileName(), DataModule4->FDMemTable1.Rows());
+    return *PageCache;
+}
+
+std::vector<int> TForm1::ScreenPositions(int screen) const {
+    const TPageMemTable& pages = DataModule4->FDMemTable1;
+    std::vector<qint32> pageIds{screen + 1};
+    if (double_ != pgSingle) {
+        if (screen < 0 || screen >= int(pageList.size()))
+            return {};
+        pageIds = {pageList[size_t(screen)].Left, pageList[size_t(screen)].Right};
+    }
+    std::vector<int> positions;
+    for (qint32 pageId : pageIds)
+        if (const int position = pageId > 0 ? pages.IndexOf(pageId) : -1; position >= 0)
+            positions.push_back(position);
+    return positions;
+}
+
+void TForm1::ReadAhead(int screen) {
+    if (screen != LastScreen)
+        ReadDirection = screen > LastScreen ? 1 : -1;
+    LastScreen = screen;
+    const int screens =
+        double_ == pgSingle ? DataModule4->FDMemTable1.RecordCount() : int(pageList.size());
+    std::vector<int> positions;
+    for (int ahead : readAheadScreens(screen, screens, ReadDirection, 2))
+        for (int position : ScreenPositions(ahead))
+            positions.push_back(position);
+    TitlePages().ReadAhead(positions);
 }
 
 void TForm1::Action2Execute() {
@@ -66,6 +103,7 @@ void TForm1::BackExecute() {
     SetStatusText(1, QString());
     SetStatusText(3, QString());
     ReversePage->setEnabled(false);
+    PageCache.reset();
     DataModule4->FDMemTable1.Close();
 }
 

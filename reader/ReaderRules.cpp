@@ -74,3 +74,15 @@ QPoint centredOver(const QRect& owner, QSize size) {
     return {owner.left() + (owner.width() - size.width()) / 2,
             owner.top() + (owner.height() - size.height()) / 2};
 }
+
+std::vector<int> readAheadScreens(int current, int count, int direction, int ahead) {
+    std::vector<int> screens;
+    const auto add = [&](int screen) {
+        if (screen >= 0 && screen < count)
+            screens.push_back(screen);
+    };
+    for (int step = 1; step <= ahead; ++step)
+        add(current + step * direction);
+    add(current - direction);
+    return screens;
+}

@@ -7,6 +7,7 @@
 #include <QSize>
 
 #include <optional>
+#include <vector>
 
 // Cursor numbers of the reader's page zones; 0 is the default arrow.
 enum class TCursorNumber { Default = 0, Left = 5, Right = 6 };
@@ -39,3 +40,7 @@ TSpreadGeometry spreadGeometry(QSize page, QSize leftPicture, QSize rightPicture
 // Top-left corner that centres a window of the given outer size over another window's outer
 // rectangle; divisions truncate toward zero.
 QPoint centredOver(const QRect& owner, QSize size);
+
+// Screens worth decoding ahead after screen current (of count) is shown while reading moves in
+// direction (+1 or -1): the next `ahead` screens that way, nearest first, then the one behind.
+std::vector<int> readAheadScreens(int current, int count, int direction, int ahead);

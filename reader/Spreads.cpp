@@ -2,13 +2,15 @@
 #include "app/MainWindow.h"
 
 #include "reader/ReaderRules.h"
-#include "store/PageImage.h"
+#include "store/PageCache.h"
 #include "store/PageStore.h"
 
 #include <QAction>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QSlider>
+
+#include <algorithm>
 
 namespace {
 
@@ -40,6 +42,7 @@ void TForm1::doubleScreenExecute() {
         target = findLayout(pageList, pageId, double_);
     }
     SetStatusText(1, QString::number(maximum + 1));
+    LastScreen = target;
     const int position = Action2->isChecked() ? maximum - target : target;
     {
         // A shrinking range would otherwise show an unrelated page on the way.
@@ -66,12 +69,13 @@ void TForm1::ShowSpreadScreen() {
         return;
     }
     SetActivePage(pgSpread);
-    const auto decoded = [](const TPageRow& row) {
-        return decodePageImage(row.IMAGE, row.TITLE, row.PAGE_ID);
-    };
-    Image2->SetPicture(decoded(pages.Current()));
+    const int left = pages.RecNo();
+    const int right = std::min(left + 1, pages.RecordCount() - 1);
+    // Both pages decode side by side when neither is cached.
+    const std::vector<QImage> pictures = TitlePages().Pages({left, right});
+    Image2->SetPicture(pictures.front());
     pages.Next();
-    Image3->SetPicture(decoded(pages.Current()));
+    Image3->SetPicture(pictures.back());
     // Laid out once the spread page shows, with widths that fit the pages now shown.
     TabSheet3Resize(TabSheet3);
     SetStatusText(3, QString::asprintf("%d , %d", screen.Left, screen.Right));

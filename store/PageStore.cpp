@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <system_error>
 
@@ -24,12 +26,25 @@ constexpr const char* kCreateSettings = "create table settings (pass varchar(20)
 constexpr const char* kSelectSettings = "select rowid, pass from settings";
 constexpr const char* kUpdateSettings = "update settings set pass = :pass where rowid = :rowid";
 constexpr const char* kInsertSettings = "insert into settings (pass) values (:pass)";
-constexpr const char* kDeskQuery = "select * from pdfdatabase where page_id = 1 order by id asc";
+// Only the columns the desk needs: a "select *" would read every first page's image.
+constexpr const char* kDeskQuery =
+    "select id, title from pdfdatabase where page_id = 1 order by id asc";
 constexpr const char* kDeskImage = "select image from pdfdatabase where id = :id";
 constexpr const char* kDeleteTitle = "delete from pdfdatabase where title = :title;";
 constexpr const char* kCountPages = "select COUNT(*) as cnt from pdfdatabase;";
 constexpr const char* kMaxId = "select MAX(id) as id from pdfdatabase;";
 constexpr const char* kMaxTitleId = "select MAX(title_id) as title_id from pdfdatabase;";
+constexpr std::array kIndexes{
+    // TITLE and the columns after IMAGE are only reachable through a row's whole image: the
+    // indexes carry what the title fetch and the desk read, so those never touch an image.
+    "create index if not exists pdfdatabase_title on pdfdatabase (title, page_id, title_id,"
+    " subimage)",
+    "create index if not exists pdfdatabase_title_id on pdfdatabase (title_id)",
+    "create index if not exists pdfdatabase_page_id on pdfdatabase (page_id, title)"};
+constexpr const char* kIndexCount = "select count(*) from sqlite_master where type = 'index' and"
+                                    " name in ('pdfdatabase_title', 'pdfdatabase_title_id',"
+                                    " 'pdfdatabase_page_id')";
+constexpr int kBusyTimeoutMs = 5000;
 constexpr const char* kInsertPage =
     "insert into pdfdatabase (id, page_id, image, title_id, title, subimage) values (:id, "
     ":page_id, :image, :title_id, :title, :subimage);";
@@ -55,8 +70,10 @@ qint64 maxValue(SQLite::Database& db, const char* sql) {
 
 } // namespace
 
-SQLite::Database openStoreConnection(const QString& path) {
-    return SQLite::Database(utf8(path), SQLite::OPEN_READWRITE);
+SQLite::Database openStoreConnection(const QString& path, int flags) {
+    SQLite::Database db(utf8(path), flags);
+    db.setBusyTimeout(kBusyTimeoutMs);
+    return db;
 }
 
 qint64 countPages(SQLite::Database& db) {
@@ -96,6 +113,13 @@ const TPageRow& TPageMemTable::Current() const {
     if (!FActive || FRows.empty())
         throw std::logic_error("FDMemTable1: no current row");
     return FRows[size_t(FCurrent)];
+}
+
+int TPageMemTable::IndexOf(qint32 pageId) const {
+    const auto found = std::find_if(FRows.begin(), FRows.end(), [pageId](const TPageRow& row) {
+        return row.PAGE_ID == pageId;
+    });
+    return found == FRows.end() ? -1 : int(found - FRows.begin());
 }
 
 bool TPageMemTable::Next() {
@@ -173,8 +197,8 @@ void TDataModule4::EnsureFolder() const {
 
 void TDataModule4::OpenConnection() {
     try {
-        FDConnection1 = std::make_unique<SQLite::Database>(utf8(FPath), SQLite::OPEN_READWRITE |
-                                                                            SQLite::OPEN_CREATE);
+        FDConnection1 = std::make_unique<SQLite::Database>(
+            ::openStoreConnection(FPath, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE));
         // Reading the schema is the first access to the file: a file that is not a database,
         // or one locked by another program, fails here before anything is written.
         FDConnection1->execAndGet("select count(*) from sqlite_master");
@@ -195,8 +219,11 @@ void TDataModule4::CreateMissingTables() {
     if (hasPages && hasSettings)
         return;
     SQLite::Transaction transaction(*FDConnection1);
-    if (!hasPages)
+    if (!hasPages) {
         FDConnection1->exec(kCreatePages);
+        for (const char* index : kIndexes)
+            FDConnection1->exec(index);
+    }
     if (!hasSettings)
         FDConnection1->exec(kCreateSettings);
     transaction.commit();
@@ -272,6 +299,24 @@ QByteArray TDataModule4::DeskImage(const TDeskRow& row) {
 
 void TDataModule4::CloseQuery() {
     FDeskQuery.reset();
+}
+
+bool TDataModule4::IndexesMissing() {
+    return FDConnection1->execAndGet(kIndexCount).getInt() < int(kIndexes.size());
+}
+
+bool TDataModule4::CreateIndexes() {
+    CloseQuery();
+    try {
+        SQLite::Transaction transaction(*FDConnection1);
+        for (const char* index : kIndexes)
+            FDConnection1->exec(index);
+        transaction.commit();
+        return true;
+    } catch (const SQLite::Exception&) {
+        // A file that cannot be written (read-only, moved away) is still read, only slower.
+        return false;
+    }
 }
 
 void TDataModule4::DeleteTitle(const QString& title) {

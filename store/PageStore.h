@@ -55,6 +55,10 @@ public:
     bool IsEmpty() const { return FRows.empty(); }
     // The current row; only valid while the table is open and not empty.
     const TPageRow& Current() const;
+    // Position of the current row, from 0.
+    int RecNo() const { return FCurrent; }
+    // Position of the row with this PAGE_ID; -1 when there is none.
+    int IndexOf(qint32 pageId) const;
     // Moves to the next row; false when there is none (the cursor then stays on the last row).
     bool Next();
     // Makes the row with this PAGE_ID current; false (current row unchanged) when there is none.
@@ -67,8 +71,9 @@ private:
     int FCurrent = 0;
 };
 
-// A connection of its own to the database file, for work on another thread than the store's.
-SQLite::Database openStoreConnection(const QString& path);
+// A connection of its own to the database file, for work on another thread than the store's;
+// every connection is set up here (read-only for threads that only read).
+SQLite::Database openStoreConnection(const QString& path, int flags = SQLite::OPEN_READWRITE);
 
 // Statements used to number a new title, on any connection to the file.
 qint64 countPages(SQLite::Database& db);
@@ -118,6 +123,12 @@ public:
     // IMAGE of a desk row.
     QByteArray DeskImage(const TDeskRow& row);
     void CloseQuery();
+
+    // Lookups by title, numbering and the desk query use indexes so that they never read page
+    // images. A file made by an older Kivaro (or another tool) lacks them until CreateIndexes.
+    bool IndexesMissing();
+    // False when the file cannot take them; everything still works without.
+    bool CreateIndexes();
 
     // Removes every page row of the title (exact match).
     void DeleteTitle(const QString& title);

@@ -9,15 +9,16 @@
 #include <sqlite3.h>
 
 namespace {
-constexpr const char* kTitleRows = "select id, page_id, image, title_id, title, subimage"
+// The page list only: images are read by id when a page is shown.
+constexpr const char* kTitleRows = "select id, page_id, title_id, title, subimage"
                                    " from pdfdatabase where title = :title order by page_id";
-}
+} // namespace
 
 TTitleFetch::TTitleFetch(QString databasePath)
     : FPath(std::move(databasePath)) {}
 
 std::vector<TPageRow> TTitleFetch::Run(const QString& title) {
-    SQLite::Database db(FPath.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Database db = openStoreConnection(FPath, SQLite::OPEN_READONLY);
     {
         const std::lock_guard lock(FHandleMutex);
         FHandle = db.getHandle();
@@ -32,10 +33,12 @@ std::vector<TPageRow> TTitleFetch::Run(const QString& title) {
         SQLite::Statement query(db, kTitleRows);
         query.bind(":title", title.toStdString());
         while (!FAborted && query.executeStep()) {
-            rows.push_back({query.getColumn(0).getInt(), query.getColumn(1).getInt(),
-                            blobBytes(query.getColumn(2)), query.getColumn(3).getInt(),
-                            QString::fromUtf8(query.getColumn(4).getText()),
-                            query.getColumn(5).getInt()});
+            rows.push_back({query.getColumn(0).getInt(),
+                            query.getColumn(1).getInt(),
+                            {},
+                            query.getColumn(2).getInt(),
+                            QString::fromUtf8(query.getColumn(3).getText()),
+                            query.getColumn(4).getInt()});
         }
     } catch (const SQLite::Exception&) {
         if (FAborted)

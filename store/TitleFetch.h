@@ -24,8 +24,8 @@ class TTitleFetch {
 public:
     explicit TTitleFetch(QString databasePath);
 
-    // All rows whose TITLE equals the title exactly, ordered by PAGE_ID. Runs on the calling
-    // thread; raises EFetchAborted after Abort(), or the database error.
+    // All rows whose TITLE equals the title exactly, ordered by PAGE_ID, without their images. Runs
+    // on the calling thread; raises EFetchAborted after Abort(), or the database error.
     std::vector<TPageRow> Run(const QString& title);
 
     // Stops a running fetch without waiting for it; safe from any thread.

@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "reader/LoadingWindow.h"
+#include "store/PageCache.h"
 #include "store/PageStore.h"
 #include "tests/support/PageRows.h"
 #include "tests/support/TempHome.h"
@@ -118,6 +119,8 @@ private slots:
     void reverseSwapsTheSidesOfASpread();
     void spreadZonesTurnScreens();
     void doubleWithoutAnOpenTitleOnlyChecks();
+    void readAheadFollowsTheReadingDirection_data();
+    void readAheadFollowsTheReadingDirection();
 
     // --- automatic page turning ---
     void arrowsSetTheTimer_data();
@@ -818,6 +821,48 @@ void TestReader::toggleWithIntervalZeroNeverTicks() {
     QVERIFY(!Form1->Timer1->isActive());
     QTest::qWait(20);
     QCOMPARE(singlePage(), 1);
+}
+
+void TestReader::readAheadFollowsTheReadingDirection_data() {
+    QTest::addColumn<bool>("mirror");
+    QTest::addColumn<bool>("spreads");
+    QTest::addColumn<QList<int>>("forward");
+    QTest::addColumn<QList<int>>("backward");
+    // Eight pages; positions count from 0. Going from index 3 to 4 reads on, then back to 3.
+    QTest::newRow("pages, left to right")
+        << false << false << QList<int>{5, 6, 3} << QList<int>{2, 1, 4};
+    QTest::newRow("pages, right to left")
+        << true << false << QList<int>{5, 6, 3} << QList<int>{2, 1, 4};
+    // Screens (1, 2), (3, 4), (5, 6), (7, 8): from screen 1 to 2, then back to 1.
+    QTest::newRow("spreads, right to left")
+        << true << true << QList<int>{6, 7, 2, 3} << QList<int>{0, 1, 4, 5};
+}
+
+void TestReader::readAheadFollowsTheReadingDirection() {
+    QFETCH(bool, mirror);
+    QFETCH(bool, spreads);
+    QFETCH(QList<int>, forward);
+    QFETCH(QList<int>, backward);
+    startWith(8);
+    Form1->Action2->setChecked(mirror);
+    QVERIFY(openTitle());
+    if (spreads)
+        Form1->doubleScreen->trigger();
+    const int from = spreads ? 1 : 3;
+    const auto planned = [] {
+        const std::vector<int> positions = Form1->PageCache->Planned();
+        return QList<int>(positions.begin(), positions.end());
+    };
+    goToIndex(from);
+    goToIndex(from + 1);
+    QCOMPARE(planned(), forward);
+    goToIndex(from);
+    QCOMPARE(planned(), backward);
+    Form1->PageCache->WaitIdle();
+    const std::vector<int> cached = Form1->PageCache->Cached();
+    for (int position : backward)
+        QVERIFY(std::ranges::find(cached, position) != cached.end());
+    QVERIFY(reports.isEmpty());
 }
 
 QTEST_MAIN(TestReader)

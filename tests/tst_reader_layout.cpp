@@ -165,6 +165,27 @@ private slots:
         QCOMPARE(geometry.Right, right);
     }
 
+    void readAheadGoesTheWayOfReading_data() {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<QList<int>>("screens");
+        QTest::newRow("forward in the middle") << 4 << 10 << 1 << QList<int>{5, 6, 3};
+        QTest::newRow("backward in the middle") << 4 << 10 << -1 << QList<int>{3, 2, 5};
+        QTest::newRow("first screen has nothing behind") << 0 << 10 << 1 << QList<int>{1, 2};
+        QTest::newRow("near the end") << 8 << 10 << 1 << QList<int>{9, 7};
+        QTest::newRow("backward from the start") << 0 << 10 << -1 << QList<int>{1};
+        QTest::newRow("one screen") << 0 << 1 << 1 << QList<int>{};
+    }
+    void readAheadGoesTheWayOfReading() {
+        QFETCH(int, current);
+        QFETCH(int, count);
+        QFETCH(int, direction);
+        QFETCH(QList<int>, screens);
+        const std::vector<int> planned = readAheadScreens(current, count, direction, 2);
+        QCOMPARE(QList<int>(planned.begin(), planned.end()), screens);
+    }
+
     void loadingWindowCentres_data() {
         QTest::addColumn<QRect>("owner");
         QTest::addColumn<QPoint>("place");

@@ -1,6 +1,7 @@
 // The page store against real database files in a temporary HOME: opening and creation,
 // damaged or locked files, the password row, the desk query, deletion, numbering, the insert
 // transaction and the title fetch.
+#include "store/PageCache.h"
 #include "store/PageStore.h"
 #include "store/TitleFetch.h"
 #include "tests/support/Bytes.h"
@@ -41,6 +42,32 @@ int rowCount(const QString& path, const QString& where = QString()) {
     return db.execAndGet(sql.toStdString()).getInt();
 }
 
+// Bytes this process has read from files so far (page cache hits included).
+qint64 bytesReadSoFar() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// Incompressible bytes: a page image large enough that reading it shows in the byte count.
+QByteArray bulkyImage(int seed) {
+    QByteArray bytes(1 << 20, Qt::Uninitialized);
+    QRandomGenerator random{quint32(seed)};
+    random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    return bytes;
+}
+
+// Starts the file without auto-vacuum, as older files are: SQLite then finds a column stored after
+// an image only by reading the image's pages.
+void startWithoutAutoVacuum(const QString& path) {
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec("pragma auto_vacuum = none; create table kept_setting (x); drop table kept_setting");
+}
+
 } // namespace
 
 class TestStore : public QObject {
@@ -60,6 +87,9 @@ private slots:
     void failedInsertLeavesTheFileAsItWas();
     void titleFetchMatchesExactlyInPageOrder();
     void abortedFetchRaises();
+    void lookupsReadNoPageImages_data();
+    void lookupsReadNoPageImages();
+    void olderFileGetsItsIndexesAndKeepsItsRows();
 };
 
 void TestStore::firstStartCreatesFolderFileAndTables_data() {
@@ -253,7 +283,7 @@ void TestStore::titleFetchMatchesExactlyInPageOrder() {
     QCOMPARE(rows.size(), size_t(5));
     for (int i = 0; i < 5; ++i)
         QCOMPARE(rows[size_t(i)].PAGE_ID, i + 1);
-    QCOMPARE(rows[3].IMAGE, QByteArray("four"));
+    QCOMPARE(TPageReader(home.databasePath()).Read(rows[3].ID), QByteArray("four"));
     QCOMPARE(rows[4].SUBIMAGE, 1);
     QCOMPARE(rows[4].TITLE, QString("Don't stop"));
 }
@@ -264,6 +294,68 @@ void TestStore::abortedFetchRaises() {
     TTitleFetch fetch(home.databasePath());
     fetch.Abort();
     QVERIFY_THROWS_EXCEPTION(EFetchAborted, fetch.Run("Long"));
+}
+
+void TestStore::lookupsReadNoPageImages_data() {
+    QTest::addColumn<bool>("olderFile");
+    QTest::addColumn<QString>("step");
+    for (const bool older : {false, true}) {
+        const char* file = older ? "older file, indexes added" : "new file";
+        for (const char* step : {"title fetch", "desk query", "numbering", "delete"})
+            QTest::addRow("%s, %s", file, step) << older << QString(step);
+    }
+}
+
+void TestStore::lookupsReadNoPageImages() {
+    QFETCH(bool, olderFile);
+    QFETCH(QString, step);
+    TempHome home;
+    startWithoutAutoVacuum(home.databasePath());
+    if (!olderFile)
+        TDataModule4 created;
+    constexpr int kBulkyPages = 12;
+    for (int page = 1; page <= kBulkyPages; ++page)
+        appendRawRow(home.databasePath(), {page, page, bulkyImage(page), 1, "Bulky", 0});
+    appendRawRow(home.databasePath(), {kBulkyPages + 1, 1, "small", 2, "Small", 0});
+    TDataModule4 store;
+    if (olderFile)
+        QVERIFY(store.IndexesMissing() && store.CreateIndexes());
+    QVERIFY(!store.IndexesMissing());
+
+    const qint64 before = bytesReadSoFar();
+    if (step == "title fetch") {
+        QCOMPARE(TTitleFetch(home.databasePath()).Run("Bulky").size(), size_t(kBulkyPages));
+    } else if (step == "desk query") {
+        store.OpenDeskQuery();
+        QCOMPARE(store.DeskRows().size(), size_t(2));
+    } else if (step == "numbering") {
+        QCOMPARE(store.CountPages(), kBulkyPages + 1);
+        QCOMPARE(store.MaxId(), kBulkyPages + 1);
+        QCOMPARE(store.MaxTitleId(), 2);
+    } else {
+        store.DeleteTitle("Small");
+        QCOMPARE(rowCount(home.databasePath()), kBulkyPages);
+    }
+    const qint64 read = bytesReadSoFar() - before;
+    QVERIFY2(read < 256 * 1024, qPrintable(QString("%1 bytes read").arg(read)));
+}
+
+void TestStore::olderFileGetsItsIndexesAndKeepsItsRows() {
+    TempHome home;
+    appendTitle(home.databasePath(), "Old", 3);
+    const auto tableSql = [&home] {
+        SQLite::Database db(home.databasePath().toStdString());
+        return QString::fromStdString(
+            db.execAndGet("select sql from sqlite_master where name = 'pdfdatabase'").getString());
+    };
+    const QString before = tableSql();
+    TDataModule4 store;
+    QVERIFY(store.IndexesMissing());
+    QVERIFY(store.CreateIndexes());
+    QVERIFY(!store.IndexesMissing());
+    QVERIFY(store.CreateIndexes()); // a second start finds them and changes nothing
+    QCOMPARE(tableSql(), before);
+    QCOMPARE(rowCount(home.databasePath(), "title = 'Old'"), 3);
 }
 
 QTEST_MAIN(TestStore)

@@ -1,0 +1,95 @@
+// Decoded pages of the title being read: a cache bounded by bytes, filled when a screen is shown
+// and by read-ahead on worker threads that each read through a connection of their own.
+#pragma once
+
+#include "store/PageStore.h"
+
+#include <QImage>
+#include <QString>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <stop_token>
+#include <thread>
+#include <vector>
+
+// Reads stored page bytes by ID through a read-only connection owned by one thread.
+class TPageReader {
+public:
+    explicit TPageReader(const QString& databasePath);
+    // The IMAGE of the row; empty when there is no such row.
+    QByteArray Read(qint32 id);
+
+private:
+    SQLite::Database FDb;
+    SQLite::Statement FQuery;
+};
+
+class TPageCache {
+public:
+    static constexpr qint64 DefaultBudget = qint64(256) << 20;
+
+    // rows: the title's page list by position (PAGE_ID order), images not needed.
+    TPageCache(QString databasePath, std::vector<TPageRow> rows, qint64 budget = DefaultBudget,
+               int workers = 2);
+    ~TPageCache();
+    TPageCache(const TPageCache&) = delete;
+    TPageCache& operator=(const TPageCache&) = delete;
+
+    int Count() const { return int(FRows.size()); }
+
+    // The decoded pages at these positions (one screen); the first becomes the current place.
+    // Pages not cached are read and decoded now, in parallel when there are several; a page that
+    // a worker is decoding is waited for, never decoded twice. Raises EPageImageError for a page
+    // that cannot be decoded. Call from one thread only.
+    std::vector<QImage> Pages(const std::vector<int>& positions);
+
+    // Replaces the pages waiting for read-ahead with these, nearest first; pages already cached
+    // are kept, and the list stops where the byte budget would be spent.
+    void ReadAhead(const std::vector<int>& positions);
+
+    // Blocks until no read-ahead is waiting or running.
+    void WaitIdle();
+
+    // Positions of the decoded pages held, ascending.
+    std::vector<int> Cached() const;
+    // The read-ahead list last accepted by ReadAhead.
+    std::vector<int> Planned() const;
+    qint64 Bytes() const;
+
+private:
+    struct TEntry {
+        QImage Image;
+        bool Decoding = false;
+    };
+    using TLock = std::unique_lock<std::mutex>;
+
+    void Work(std::stop_token stop);
+    void StoreLocked(int position, QImage image);
+    void EvictLocked();
+    qint64 PageEstimateLocked() const;
+    QImage Decode(int position, const QByteArray& stored) const;
+
+    const QString FPath;
+    const std::vector<TPageRow> FRows;
+    const qint64 FBudget;
+    std::unique_ptr<TPageReader> FReader; // the calling thread's own
+
+    mutable std::mutex FMutex;
+    std::condition_variable_any FChanged;
+    std::map<int, TEntry> FEntries;
+    std::deque<int> FQueue;
+    std::vector<int> FPlanned;
+    std::set<int> FPinned;
+    int FCurrent = 0;
+    int FBusy = 0;
+    qint64 FBytes = 0;
+    std::vector<std::jthread> FWorkers; // last: stopped and joined before the rest goes
+};

@@ -1,0 +1,119 @@
+// The cache of decoded pages over a real store: which pages it keeps within its byte budget,
+// what read-ahead decodes, and that a damaged page fails only when it is shown.
+#include "store/PageCache.h"
+#include "store/PageImage.h"
+#include "store/PageStore.h"
+#include "tests/support/PageRows.h"
+#include "tests/support/TempHome.h"
+
+#include <QtTest>
+
+namespace {
+
+constexpr int kPages = 8;
+
+QList<int> asList(const std::vector<int>& positions) {
+    return {positions.begin(), positions.end()};
+}
+
+// Screens written as "0 1,2": a comma between screens, a blank between the pages of one.
+std::vector<std::vector<int>> screensOf(const QString& text) {
+    std::vector<std::vector<int>> screens;
+    for (const QString& screen : text.split(',')) {
+        screens.emplace_back();
+        for (const QString& position : screen.split(' ', Qt::SkipEmptyParts))
+            screens.back().push_back(position.toInt());
+    }
+    return screens;
+}
+
+} // namespace
+
+class TestPageCache : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        home = std::make_unique<TempHome>();
+        // IDs 1..kPages, pages of one size, so that the budget counts pages.
+        appendTitle(home->databasePath(), QStringLiteral("Book"), kPages);
+        rows.clear();
+        for (int id = 1; id <= kPages; ++id)
+            rows.push_back({id, id, {}, 1, QStringLiteral("Book"), 0});
+        TPageReader reader(home->databasePath());
+        pageBytes = decodePageImage(reader.Read(1)).sizeInBytes();
+    }
+    void cleanup() { home.reset(); }
+
+    void evictsThePagesFarthestFromTheCurrentOne_data() {
+        QTest::addColumn<int>("budgetPages");
+        QTest::addColumn<QString>("visits");
+        QTest::addColumn<QList<int>>("kept");
+        QTest::newRow("reading on keeps the nearest") << 3 << "0,1,2,3" << QList<int>{1, 2, 3};
+        // The least recently used page (1) would go; the farthest one (3) does.
+        QTest::newRow("jump back drops the far end") << 3 << "0,1,2,3,0" << QList<int>{0, 1, 2};
+        QTest::newRow("equal distance drops the page behind") << 2 << "1,3,2" << QList<int>{2, 3};
+        QTest::newRow("a spread larger than the budget stays whole")
+            << 1 << "0,4 5" << QList<int>{4, 5};
+    }
+    void evictsThePagesFarthestFromTheCurrentOne() {
+        QFETCH(int, budgetPages);
+        QFETCH(QString, visits);
+        QFETCH(QList<int>, kept);
+        TPageCache cache(home->databasePath(), rows, budgetPages * pageBytes, 0);
+        for (const std::vector<int>& screen : screensOf(visits))
+            QCOMPARE(cache.Pages(screen).size(), screen.size());
+        QCOMPARE(asList(cache.Cached()), kept);
+        QVERIFY(cache.Bytes() <= std::max<qint64>(budgetPages, kept.size()) * pageBytes);
+    }
+
+    void readAheadDecodesWhatTheBudgetHolds_data() {
+        QTest::addColumn<int>("budgetPages");
+        QTest::addColumn<QList<int>>("asked");
+        QTest::addColumn<QList<int>>("planned");
+        QTest::newRow("room for all") << 8 << QList<int>{3, 4, 1} << QList<int>{3, 4, 1};
+        QTest::newRow("stops at the budget") << 3 << QList<int>{3, 4, 1} << QList<int>{3, 4};
+        QTest::newRow("outside the title and the shown page are skipped")
+            << 8 << QList<int>{2, 8, -1, 3} << QList<int>{3};
+    }
+    void readAheadDecodesWhatTheBudgetHolds() {
+        QFETCH(int, budgetPages);
+        QFETCH(QList<int>, asked);
+        QFETCH(QList<int>, planned);
+        TPageCache cache(home->databasePath(), rows, budgetPages * pageBytes);
+        cache.Pages({2});
+        cache.ReadAhead({asked.begin(), asked.end()});
+        QCOMPARE(asList(cache.Planned()), planned);
+        cache.WaitIdle();
+        QList<int> expected = planned;
+        expected << 2;
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(asList(cache.Cached()), expected);
+    }
+
+    void damagedPageFailsOnlyWhenShown_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("single page") << "8";
+        QTest::newRow("spread with a good page") << "0 8";
+    }
+    void damagedPageFailsOnlyWhenShown() {
+        QFETCH(QString, screen);
+        const TPageRow damaged{100, kPages + 1, "not a page", 1, QStringLiteral("Book"), 0};
+        appendRawRow(home->databasePath(), damaged);
+        rows.push_back(damaged);
+        TPageCache cache(home->databasePath(), rows);
+        cache.ReadAhead({kPages, 1});
+        cache.WaitIdle();
+        QCOMPARE(asList(cache.Cached()), QList<int>{1});
+        QVERIFY_THROWS_EXCEPTION(EPageImageError, cache.Pages(screensOf(screen).front()));
+        // The page that did decode is kept for the next screen.
+        QCOMPARE(cache.Pages({1}).size(), size_t(1));
+    }
+
+private:
+    std::unique_ptr<TempHome> home;
+    std::vector<TPageRow> rows;
+    qint64 pageBytes = 0;
+};
+
+QTEST_MAIN(TestPageCache)
+#include "tst_pagecache.moc"
