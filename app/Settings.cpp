@@ -20,13 +20,14 @@ void TForm1::Button1Click() {
         return;
     if (Edit2->text() == Edit1->text())
         return;
+    // Written first: a password that cannot be stored leaves the page and the current password
+    // as they were. SQLite keeps the whole text: a password longer than the column's 20
+    // characters is stored whole, never shortened, since start-up compares the whole text.
+    DataModule4->WritePassword(Edit2->text());
     currentPassword = Edit2->text();
     Edit1->clear();
     Edit2->clear();
     SetActivePage(pgLibrary);
-    // SQLite keeps the whole text: a password longer than the column's 20 characters is
-    // stored whole, never shortened, since start-up compares the whole text.
-    DataModule4->WritePassword(currentPassword);
 
     QMessageBox message(QMessageBox::NoIcon, QString(),
                         QStringLiteral("パスワードを変更いたしました。"), QMessageBox::Ok);

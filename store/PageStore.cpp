@@ -31,6 +31,9 @@ constexpr const char* kDeskQuery =
     "select id, title from pdfdatabase where page_id = 1 order by id asc";
 constexpr const char* kDeskImage = "select image from pdfdatabase where id = :id";
 constexpr const char* kDeleteTitle = "delete from pdfdatabase where title = :title;";
+// Set before the first table exists: only then does SQLite take it.
+constexpr const char* kIncrementalAutoVacuum = "PRAGMA auto_vacuum = INCREMENTAL";
+constexpr const char* kReturnFreePages = "PRAGMA incremental_vacuum";
 constexpr const char* kCountPages = "select COUNT(*) as cnt from pdfdatabase;";
 constexpr const char* kMaxId = "select MAX(id) as id from pdfdatabase;";
 constexpr const char* kMaxTitleId = "select MAX(title_id) as title_id from pdfdatabase;";
@@ -62,6 +65,20 @@ EStoreOpenError unusable(const QString& path, const QString& reason) {
         QString("The database %1 cannot be used: %2").arg(path, reason).toStdString());
 }
 
+// A file without any write permission bit counts as read-only for root as well, who could write
+// it anyway: the user marked it so.
+bool fileIsReadOnly(const QString& path) {
+    const QFileInfo file(path);
+    constexpr QFile::Permissions kAnyWrite =
+        QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    return file.exists() && (!file.isWritable() || !(file.permissions() & kAnyWrite));
+}
+
+EStoreReadOnlyError readOnly(const QString& path) {
+    return EStoreReadOnlyError(
+        QString("The database %1 is read-only; nothing was changed.").arg(path).toStdString());
+}
+
 qint64 maxValue(SQLite::Database& db, const char* sql) {
     SQLite::Statement query(db, sql);
     query.executeStep();
@@ -71,6 +88,8 @@ qint64 maxValue(SQLite::Database& db, const char* sql) {
 } // namespace
 
 SQLite::Database openStoreConnection(const QString& path, int flags) {
+    if ((flags & SQLite::OPEN_READWRITE) && fileIsReadOnly(path))
+        throw readOnly(path);
     SQLite::Database db(utf8(path), flags);
     db.setBusyTimeout(kBusyTimeoutMs);
     return db;
@@ -196,9 +215,11 @@ void TDataModule4::EnsureFolder() const {
 }
 
 void TDataModule4::OpenConnection() {
+    FReadOnly = fileIsReadOnly(FPath);
     try {
         FDConnection1 = std::make_unique<SQLite::Database>(
-            ::openStoreConnection(FPath, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE));
+            ::openStoreConnection(FPath, FReadOnly ? SQLite::OPEN_READONLY
+                                                   : SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE));
         // Reading the schema is the first access to the file: a file that is not a database,
         // or one locked by another program, fails here before anything is written.
         FDConnection1->execAndGet("select count(*) from sqlite_master");
@@ -206,11 +227,14 @@ void TDataModule4::OpenConnection() {
         FDConnection1.reset();
         throw unusable(FPath, QString::fromUtf8(e.what()));
     }
-    // SQLite quietly falls back to read-only access; every import would then fail late.
-    if (sqlite3_db_readonly(FDConnection1->getHandle(), "main") == 1) {
-        FDConnection1.reset();
-        throw unusable(FPath, QStringLiteral("the file is read-only"));
-    }
+    // SQLite quietly falls back to read-only access when it cannot write the file.
+    if (sqlite3_db_readonly(FDConnection1->getHandle(), "main") == 1)
+        FReadOnly = true;
+}
+
+void TDataModule4::RequireWritable() const {
+    if (FReadOnly)
+        throw readOnly(FPath);
 }
 
 void TDataModule4::CreateMissingTables() {
@@ -218,6 +242,9 @@ void TDataModule4::CreateMissingTables() {
     const bool hasSettings = FDConnection1->tableExists("settings");
     if (hasPages && hasSettings)
         return;
+    // A new file gives the pages of deleted titles back; an existing one keeps its settings.
+    if (!hasPages && !hasSettings && FDConnection1->execAndGet("PRAGMA page_count").getInt() == 0)
+        FDConnection1->exec(kIncrementalAutoVacuum);
     SQLite::Transaction transaction(*FDConnection1);
     if (!hasPages) {
         FDConnection1->exec(kCreatePages);
@@ -253,6 +280,7 @@ QString TDataModule4::ReadPassword() {
 }
 
 void TDataModule4::WritePassword(const QString& password) {
+    RequireWritable();
     if (FSettingsRowId) {
         SQLite::Statement update(*FDConnection1, kUpdateSettings);
         update.bind(":pass", utf8(password));
@@ -271,8 +299,11 @@ void TDataModule4::OpenDeskQuery() {
     const int idColumn = query.getColumnIndex("ID");
     const int titleColumn = query.getColumnIndex("TITLE");
     std::vector<TDeskRow> rows;
-    while (query.executeStep())
-        rows.push_back({query.getColumn(idColumn).getInt(), text(query.getColumn(titleColumn))});
+    while (query.executeStep()) {
+        if (!query.getColumn(titleColumn).isNull())
+            rows.push_back(
+                {query.getColumn(idColumn).getInt(), text(query.getColumn(titleColumn))});
+    }
     FDeskQuery = std::move(rows);
 }
 
@@ -320,10 +351,15 @@ bool TDataModule4::CreateIndexes() {
 }
 
 void TDataModule4::DeleteTitle(const QString& title) {
+    RequireWritable();
     CloseQuery();
+    SQLite::Transaction transaction(*FDConnection1);
     SQLite::Statement statement(*FDConnection1, kDeleteTitle);
     statement.bind(":title", utf8(title));
     statement.exec();
+    // Without incremental auto-vacuum this does nothing.
+    FDConnection1->exec(kReturnFreePages);
+    transaction.commit();
 }
 
 qint64 TDataModule4::CountPages() {
@@ -342,6 +378,7 @@ qint64 TDataModule4::MaxTitleId() {
 }
 
 std::unique_ptr<TPageInsert> TDataModule4::BeginInsert() {
+    RequireWritable();
     CloseQuery();
     return std::make_unique<TPageInsert>(*FDConnection1);
 }

@@ -25,6 +25,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A change was asked of a database file that is read-only; nothing was changed.
+class EStoreReadOnlyError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // One row of table pdfdatabase.
 struct TPageRow {
     qint32 ID = 0;
@@ -72,7 +78,8 @@ private:
 };
 
 // A connection of its own to the database file, for work on another thread than the store's;
-// every connection is set up here (read-only for threads that only read).
+// every connection is set up here (read-only for threads that only read). Asking to write a file
+// without write permission raises EStoreReadOnlyError, as the store does.
 SQLite::Database openStoreConnection(const QString& path, int flags = SQLite::OPEN_READWRITE);
 
 // Statements used to number a new title, on any connection to the file.
@@ -98,7 +105,9 @@ public:
     static constexpr const char* DatabaseFileName = "PDFDATA.SDB";
     static constexpr const char* FolderName = "Kivaro";
 
-    // Opens (creating when needed) the database file and its tables; raises on failure.
+    // Opens (creating when needed) the database file and its tables; raises on failure. A file
+    // without write permission is opened for reading: every change then raises
+    // EStoreReadOnlyError.
     TDataModule4();
     ~TDataModule4();
     TDataModule4(const TDataModule4&) = delete;
@@ -107,13 +116,15 @@ public:
     // Documents folder + "/Kivaro/PDFDATA.SDB".
     static QString DatabasePath();
     QString FileName() const { return FPath; }
+    bool ReadOnly() const { return FReadOnly; }
 
     // The stored password of the current settings row; empty when there is no row.
     QString ReadPassword();
     // Edits the current settings row, or inserts one into an empty table; written at once.
     void WritePassword(const QString& password);
 
-    // The desk query: first pages of all titles in ID order. It stays open until another
+    // The desk query: first pages of all titles in ID order; rows without a TITLE (written by
+    // other tools) belong to no title and are left out. It stays open until another
     // statement is given to the shared query.
     void OpenDeskQuery();
     bool DeskQueryOpen() const { return FDeskQuery.has_value(); }
@@ -130,7 +141,8 @@ public:
     // False when the file cannot take them; everything still works without.
     bool CreateIndexes();
 
-    // Removes every page row of the title (exact match).
+    // Removes every page row of the title (exact match) and gives the freed pages back to the file
+    // system when the file was created with incremental auto-vacuum.
     void DeleteTitle(const QString& title);
 
     // A connection of its own to the database file, for work on another thread than the store's.
@@ -152,8 +164,10 @@ private:
     void OpenConnection();
     void CreateMissingTables();
     void OpenSettings();
+    void RequireWritable() const;
 
     QString FPath;
+    bool FReadOnly = false;
     std::unique_ptr<SQLite::Database> FDConnection1;
     std::optional<qint64> FSettingsRowId;
     std::optional<std::vector<TDeskRow>> FDeskQuery;

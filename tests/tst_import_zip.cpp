@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QtTest>
 
@@ -242,6 +243,12 @@ void TestZipImport::failedImportChangesNothing_data() {
                                                       << "\"p9.png\" is 16385 x 3 pixels";
     QTest::newRow("entry declaring more than a page can be") << "p9.png"
                                                              << "\"p9.png\" holds 4026531840 bytes";
+    QTest::newRow("read-only database") << "p9.png"
+                                        << "read-only";
+    QTest::newRow("scratch folder that cannot be made") << "p9.png"
+                                                        << "scratch folder";
+    QTest::newRow("extracted file that cannot be written") << "p5.png/p9.png"
+                                                           << "p5.png";
     QTest::newRow("parent segment") << "../escape.png"
                                     << "../escape.png";
     QTest::newRow("parent deeper down") << "a/../../escape.png"
@@ -257,16 +264,25 @@ void TestZipImport::failedImportChangesNothing_data() {
 void TestZipImport::failedImportChangesNothing() {
     QFETCH(QString, entryName);
     QFETCH(QString, reported);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
     appendTitle(home->databasePath(), QStringLiteral("Kept"), 2);
+    if (tag == "read-only database")
+        QVERIFY(QFile::setPermissions(home->databasePath(), QFile::ReadOwner));
     openWindows();
     const QByteArray before = fileHash(home->databasePath());
     const QString archive = path("book.zip");
     const QString absolute = path("escape.png");
+    // A plain file where the scratch folder should go.
+    QFile blocker(scratchFolderPath());
+    if (tag == "scratch folder that cannot be made") {
+        QVERIFY(QDir().mkpath(QFileInfo(blocker.fileName()).absolutePath()));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    const auto unblock = qScopeGuard([&blocker] { blocker.remove(); });
     std::vector<TZipFixtureEntry> entries;
     for (int page = 1; page <= 5; ++page)
         entries.push_back({QStringLiteral("p%1.png").arg(page), entryPicture({"p.png", {6, 8}})});
     const QByteArray bmp = entryPicture({"p9.bmp", {40, 30}});
-    const QString tag = QString::fromLatin1(QTest::currentDataTag());
     if (entryName.isEmpty()) {
         QFile file(archive);
         QVERIFY(file.open(QIODevice::WriteOnly));

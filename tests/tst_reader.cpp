@@ -92,6 +92,8 @@ private slots:
     // --- loading window and opening ---
     void openingShowsTheFirstPageAtTheRightEnd_data();
     void openingShowsTheFirstPageAtTheRightEnd();
+    void keysOnTheListOpenTheSelectedTitle_data();
+    void keysOnTheListOpenTheSelectedTitle();
     void loadingWindowIsCentredAndLabelled();
     void titleWithASingleQuoteOpens();
     void secondTitleReplacesTheFirstOnesRows();
@@ -207,6 +209,35 @@ void TestReader::openingShowsTheFirstPageAtTheRightEnd() {
     QCOMPARE(Form1->focusWidget(), Form1->TrackBar1);
     QVERIFY(Form1->Back->isEnabled() && Form1->doubleScreen->isEnabled());
     QVERIFY(Form1->ReversePage->isEnabled());
+    QVERIFY(reports.isEmpty());
+}
+
+void TestReader::keysOnTheListOpenTheSelectedTitle_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("Return") << int(Qt::Key_Return) << true;
+    QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter) << true;
+    QTest::newRow("Space") << int(Qt::Key_Space) << false;
+}
+
+void TestReader::keysOnTheListOpenTheSelectedTitle() {
+    QFETCH(int, key);
+    QFETCH(bool, opens);
+    start([](const QString& db) {
+        appendTitle(db, QStringLiteral("First"), colouredPages(2));
+        appendTitle(db, QStringLiteral("Second"), colouredPages(3));
+    });
+    Form1->ListBox1->setCurrentRow(1);
+    Form1->ListBox1->setFocus();
+    QTest::keyClick(Form1->ListBox1, Qt::Key(key));
+    QCOMPARE(DataModule4->FDMemTable1.Active(), opens);
+    if (opens) {
+        QCOMPARE(DataModule4->FDMemTable1.RecordCount(), 3);
+        QCOMPARE(Form1->ActivePage(), int(TForm1::pgSinglePage));
+        QCOMPARE(singlePage(), 1);
+    } else {
+        QCOMPARE(Form1->ActivePage(), int(TForm1::pgLibrary));
+    }
     QVERIFY(reports.isEmpty());
 }
 

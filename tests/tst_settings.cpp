@@ -12,11 +12,16 @@
 #include "tests/support/WindowFixture.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
+
+#include <SQLiteCpp/Database.h>
+
+#include <optional>
 
 class TestSettings : public TWindowFixture {
     Q_OBJECT
@@ -32,6 +37,8 @@ private slots:
 
     void passwordChanges_data();
     void passwordChanges();
+    void passwordThatCannotBeWrittenChangesNothing_data();
+    void passwordThatCannotBeWrittenChangesNothing();
     void nextStartAsksForTheNewPassword();
     void passwordFieldsShowAStarPerCharacter_data();
     void passwordFieldsShowAStarPerCharacter();
@@ -114,6 +121,37 @@ void TestSettings::passwordChanges() {
         QCOMPARE(Form1->Edit2->text(), newPassword);
     }
     QVERIFY(reports.isEmpty());
+}
+
+void TestSettings::passwordThatCannotBeWrittenChangesNothing_data() {
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("reported");
+    QTest::newRow("another program holds the write lock") << false << "locked";
+    QTest::newRow("read-only file") << true << "read-only";
+}
+
+void TestSettings::passwordThatCannotBeWrittenChangesNothing() {
+    QFETCH(bool, readOnly);
+    QFETCH(QString, reported);
+    TDataModule4().WritePassword("old");
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(home->databasePath(), QFile::ReadOwner));
+    openWindows("old");
+    Form1->show();
+    SQLite::Database other(home->databasePath().toStdString(), SQLite::OPEN_READONLY);
+    if (!readOnly)
+        other.exec("begin exclusive");
+    const QString message = change("old", "new");
+    if (!readOnly)
+        other.exec("rollback");
+    QVERIFY(message.isEmpty());
+    QCOMPARE(reports.size(), 1);
+    QVERIFY2(reports[0].contains(reported), qPrintable(reports[0]));
+    QCOMPARE(Form1->currentPassword, QString("old"));
+    QCOMPARE(TDataModule4().ReadPassword(), QString("old"));
+    QCOMPARE(Form1->ActivePage(), int(TForm1::pgSettings));
+    QCOMPARE(Form1->Edit1->text(), QString("old"));
+    QCOMPARE(Form1->Edit2->text(), QString("new"));
 }
 
 void TestSettings::nextStartAsksForTheNewPassword() {
@@ -226,19 +264,35 @@ void TestSettings::stayOnTopAndIntervalEdit() {
 
 void TestSettings::aboutBoxShowsItsTexts() {
     open(QString());
-    bool shown = false;
-    whenModal<TAboutBox>(driver.get(), [&shown](TAboutBox* box) {
-        shown = true;
-        QCOMPARE(box->windowTitle(), QString("バージョン情報"));
-        QCOMPARE(box->size(), QSize(294, 212));
-        QCOMPARE(box->ProductName->text(), QString("製品名: Kivaro"));
-        QCOMPARE(box->Version->text(), QString("バージョン:2.20"));
-        QCOMPARE(box->Comments->text(), QString("GhostScript"));
-        QVERIFY(!box->ProgramIcon->pixmap().isNull());
+    // The box is only looked at inside its loop; the checks run once it is closed, so that a
+    // failing one cannot leave the box open. A box that Return does not close is closed after a
+    // while and fails the test.
+    struct TSeen {
+        QString Title, ProductName, Version, Comments;
+        QSize Size;
+        bool Icon = false;
+        bool ClosedByReturn = true;
+    };
+    std::optional<TSeen> seen;
+    whenModal<TAboutBox>(driver.get(), [&seen](TAboutBox* box) {
+        seen = TSeen{box->windowTitle(),   box->ProductName->text(),
+                     box->Version->text(), box->Comments->text(),
+                     box->size(),          !box->ProgramIcon->pixmap().isNull()};
+        QTimer::singleShot(2000, box, [box, &seen] {
+            seen->ClosedByReturn = false;
+            box->reject();
+        });
         QTest::keyClick(box, Qt::Key_Return);
     });
     Form1->version->trigger();
-    QVERIFY(shown);
+    QVERIFY(seen);
+    QVERIFY(seen->ClosedByReturn);
+    QCOMPARE(seen->Title, QString("バージョン情報"));
+    QCOMPARE(seen->Size, QSize(294, 212));
+    QCOMPARE(seen->ProductName, QString("製品名: Kivaro"));
+    QCOMPARE(seen->Version, QString("バージョン:2.20"));
+    QCOMPARE(seen->Comments, QString("GhostScript"));
+    QVERIFY(seen->Icon);
 }
 
 void TestSettings::aboutPanelHasALoweredOuterAndARaisedInnerBevel() {

@@ -9,11 +9,11 @@
 #include "tests/support/TempHome.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <SQLiteCpp/Database.h>
-
-#include <unistd.h>
 
 namespace {
 
@@ -79,7 +79,11 @@ private slots:
     void missingSettingsTableIsAddedAndPagesKept();
     void unusableFileIsReportedAndLeftUntouched_data();
     void unusableFileIsReportedAndLeftUntouched();
-    void readOnlyFileIsReported();
+    void readOnlyFileIsReadButNeverChanged_data();
+    void readOnlyFileIsReadButNeverChanged();
+    void deletionGivesSpaceBackToNewFilesOnly_data();
+    void deletionGivesSpaceBackToNewFilesOnly();
+    void rowsWithoutTitleAreLeftOutAndKept();
     void passwordRowIsWrittenAtOnce();
     void deskQueryListsFirstPagesInImportOrder();
     void deleteRemovesExactlyOneTitle();
@@ -184,15 +188,100 @@ void TestStore::unusableFileIsReportedAndLeftUntouched() {
     QCOMPARE(fileHash(home.databasePath()), before);
 }
 
-void TestStore::readOnlyFileIsReported() {
-    if (geteuid() == 0)
-        QSKIP("root writes read-only files anyway");
+void TestStore::readOnlyFileIsReadButNeverChanged_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("deletion") << "delete";
+    QTest::newRow("password change") << "password";
+    QTest::newRow("import") << "insert";
+}
+
+// Write permission taken away stops root as well: the store goes by the file's mode.
+void TestStore::readOnlyFileIsReadButNeverChanged() {
+    QFETCH(QString, change);
     TempHome home;
-    appendTitle(home.databasePath(), "Read only", 1);
-    QFile::setPermissions(home.databasePath(), QFile::ReadOwner);
+    appendTitle(home.databasePath(), "Read only", 2);
+    TDataModule4().WritePassword("secret");
+    QVERIFY(QFile::setPermissions(home.databasePath(), QFile::ReadOwner | QFile::ReadGroup));
     const QByteArray before = fileHash(home.databasePath());
-    QVERIFY_THROWS_EXCEPTION(EStoreOpenError, TDataModule4 store);
+
+    TDataModule4 store;
+    QVERIFY(store.ReadOnly());
+    QCOMPARE(store.ReadPassword(), QString("secret"));
+    store.OpenDeskQuery();
+    QCOMPARE(store.DeskRows().size(), size_t(1));
+    QCOMPARE(TTitleFetch(store.FileName()).Run("Read only").size(), size_t(2));
+    try {
+        if (change == "delete")
+            store.DeleteTitle("Read only");
+        else if (change == "password")
+            store.WritePassword("other");
+        else
+            store.BeginInsert()->Add({3, 1, "x", 2, "New", 0});
+        QFAIL("a read-only file was changed");
+    } catch (const EStoreReadOnlyError& e) {
+        QVERIFY2(QString(e.what()).contains(home.databasePath()), e.what());
+        QVERIFY2(QString(e.what()).contains("read-only"), e.what());
+    }
     QCOMPARE(fileHash(home.databasePath()), before);
+}
+
+void TestStore::deletionGivesSpaceBackToNewFilesOnly_data() {
+    QTest::addColumn<bool>("newFile");
+    QTest::addColumn<int>("autoVacuum"); // 0 none, 2 incremental
+    QTest::newRow("file created by the store") << true << 2;
+    QTest::newRow("existing file keeps its settings") << false << 0;
+}
+
+void TestStore::deletionGivesSpaceBackToNewFilesOnly() {
+    QFETCH(bool, newFile);
+    QFETCH(int, autoVacuum);
+    TempHome home;
+    if (newFile)
+        TDataModule4{};
+    // Pages that do not compress: some 4 MiB for the title that goes.
+    QRandomGenerator random(16);
+    for (int page = 1; page <= 16; ++page) {
+        QByteArray noise(256 * 1024, Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+        appendRawRow(home.databasePath(), {page, page, noise, 1, "Large", 0});
+    }
+    appendTitle(home.databasePath(), "Small", 1);
+    TDataModule4 store;
+    const qint64 before = QFileInfo(home.databasePath()).size();
+    store.DeleteTitle("Large");
+    const qint64 after = QFileInfo(home.databasePath()).size();
+
+    SQLite::Database db(home.databasePath().toStdString());
+    QCOMPARE(db.execAndGet("pragma auto_vacuum").getInt(), autoVacuum);
+    QCOMPARE(rowCount(home.databasePath()), 1);
+    if (newFile)
+        QVERIFY2(after < before / 4, qPrintable(QString("%1 -> %2").arg(before).arg(after)));
+    else
+        QCOMPARE(after, before); // no silent rewrite of a user's file
+}
+
+// Another tool may write rows without a TITLE: they belong to no title, so the desk leaves them
+// out, and nothing removes them.
+void TestStore::rowsWithoutTitleAreLeftOutAndKept() {
+    TempHome home;
+    {
+        SQLite::Database db(home.databasePath().toStdString(),
+                            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("create table pdfdatabase (ID integer primary key, PAGE_ID integer, IMAGE blob,"
+                " TITLE_ID integer, TITLE varchar(50), SUBIMAGE integer)");
+        db.exec(
+            "insert into pdfdatabase values (1, 1, x'00', 1, 'A', 0), (2, 1, x'00', 2, null, 0),"
+            " (3, 2, x'00', 2, null, 0), (4, 1, x'00', 3, 'B', 0)");
+    }
+    TDataModule4 store;
+    store.OpenDeskQuery();
+    QStringList titles;
+    for (const TDeskRow& row : store.DeskRows())
+        titles << row.TITLE;
+    QCOMPARE(titles, QStringList({"A", "B"}));
+    store.DeleteTitle("");
+    QCOMPARE(rowCount(home.databasePath(), "title is null"), 2);
+    QCOMPARE(store.CountPages(), 4);
 }
 
 void TestStore::passwordRowIsWrittenAtOnce() {

@@ -11,6 +11,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/WindowFixture.h"
 
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTabBar>
@@ -50,6 +51,8 @@ private slots:
     void dragFirstBelowLast();
     void deleteRemovesOnlyTheSelectedTitle();
     void deleteWithNothingSelectedDoesNothing();
+    void failedDeletionKeepsTheTitle_data();
+    void failedDeletionKeepsTheTitle();
     void tabClicksAreRefused();
     void helpPageReturnsToTheMatchingView_data();
     void helpPageReturnsToTheMatchingView();
@@ -211,6 +214,34 @@ void TestTitleList::deleteWithNothingSelectedDoesNothing() {
     QCOMPARE(listed(), QStringList{"Two"});
     QCOMPARE(storedTitles(home->databasePath()), QStringList{"Two"});
     QVERIFY(reports.isEmpty());
+}
+
+void TestTitleList::failedDeletionKeepsTheTitle_data() {
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("reported");
+    QTest::newRow("another program holds the write lock") << false << "locked";
+    QTest::newRow("read-only file") << true << "read-only";
+}
+
+void TestTitleList::failedDeletionKeepsTheTitle() {
+    QFETCH(bool, readOnly);
+    QFETCH(QString, reported);
+    appendTitle(home->databasePath(), "Keep", 2);
+    appendTitle(home->databasePath(), "Wanted gone", 1);
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(home->databasePath(), QFile::ReadOwner));
+    open();
+    SQLite::Database other(home->databasePath().toStdString(), SQLite::OPEN_READONLY);
+    if (!readOnly)
+        other.exec("begin exclusive");
+    Form1->ListBox1->setCurrentRow(1);
+    Form1->Delete->trigger();
+    if (!readOnly)
+        other.exec("rollback");
+    QCOMPARE(reports.size(), 1);
+    QVERIFY2(reports[0].contains(reported), qPrintable(reports[0]));
+    QCOMPARE(listed(), QStringList({"Keep", "Wanted gone"}));
+    QCOMPARE(storedTitles(home->databasePath()), QStringList({"Keep", "Keep", "Wanted gone"}));
 }
 
 void TestTitleList::tabClicksAreRefused() {
