@@ -208,6 +208,9 @@ void TestImportDialog::badArchiveIsReportedAndTheDialogStaysOpen_data() {
     QTest::newRow("cut short") << QByteArray() << "broken.zip" << QStringList{"old entry"};
     QTest::newRow("first picture undecodable")
         << QByteArray() << "p1.png" << QStringList{"p1.png", "p2.png"};
+    // The preview would read it whole into memory.
+    QTest::newRow("first picture declares more than a page can be")
+        << QByteArray() << "\"p1.png\" holds 4026531840 bytes" << QStringList{"p1.png", "p2.png"};
 }
 
 void TestImportDialog::badArchiveIsReportedAndTheDialogStaysOpen() {
@@ -215,8 +218,12 @@ void TestImportDialog::badArchiveIsReportedAndTheDialogStaysOpen() {
     QFETCH(QString, named);
     QFETCH(QStringList, entries);
     const QString archive = path("broken.zip");
-    if (QByteArray(QTest::currentDataTag()) == "first picture undecodable") {
+    const QByteArray tag = QTest::currentDataTag();
+    if (tag == "first picture undecodable") {
         writeZip(archive, {{"p1.png", "\x89PNG damaged"}, {"p2.png", "\x89PNG damaged"}});
+    } else if (tag == "first picture declares more than a page can be") {
+        writeZip(archive, pictureEntries({{"p1.png", {5, 5}}, {"p2.png", {5, 5}}}));
+        setDeclaredSize(archive, "p1.png", 0xF0000000u);
     } else {
         if (archiveBytes.isEmpty()) {
             writeZip(path("whole.zip"), pictureEntries({{"p1.png", QSize(50, 50)}}));
