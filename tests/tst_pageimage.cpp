@@ -11,6 +11,16 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+// GCC names the address sanitizer with a macro, Clang through __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KIVARO_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef KIVARO_ADDRESS_SANITIZER
+#define KIVARO_ADDRESS_SANITIZER 0
+#endif
+
 class TestPageImage : public QObject {
     Q_OBJECT
 private slots:
@@ -153,7 +163,7 @@ void TestPageImage::errorsNameTheTitleAndPage() {
     } catch (const EPageImageError& e) {
         QVERIFY2(QString::fromUtf8(e.what()).startsWith("Page 7 of \"Vol. 2\""), e.what());
     }
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || KIVARO_ADDRESS_SANITIZER
     QSKIP("the sanitizer's allocator aborts instead of failing an allocation");
 #else
     // 64 MiB of address space beyond what the process holds cannot take a 200 MiB page.
