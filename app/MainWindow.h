@@ -32,6 +32,8 @@ class QListWidgetItem;
 class QMenuBar;
 class TReaderInput;
 class TPageCache;
+class TDeskThumbnails;
+struct TDeskThumbnail;
 class TGS_PdfConverter;
 
 // A PDF that looks like one but gives no page: Ghostscript's own error text.
@@ -111,6 +113,8 @@ public:
     // Index of the selected title; -1 when none is selected.
     int SelectedTitle() const;
     void ClearTitleSelection();
+    // Blocks until the desk's thumbnails made in the background are all placed.
+    void WaitForDesk();
 
     // --- import (import/) ---
     bool checkExt(const QString& ext) const;
@@ -261,7 +265,12 @@ private:
     bool FPointerOnPageControl = false;
     // Routes input on the reading pages; the window's own filter leaves those to it.
     TReaderInput* ReaderInput = nullptr;
-    void AppendDeskRows(bool skipListed);
+    void AppendDeskRows(bool skipListed, bool inBackground);
+    void PlaceThumbnail(const TDeskThumbnail& thumbnail);
+    void ReportDeskFailures();
+    // Makes the thumbnails of the titles listed at start-up; gone once they are all in.
+    TDeskThumbnails* DeskLoader = nullptr;
+    QStringList DeskFailures;
     void showPdfProgress();
     // Renders the PDF and stores its pages; false when it was refused without a message.
     bool renderAndStorePdf(const QString& fileName);

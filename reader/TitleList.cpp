@@ -2,6 +2,7 @@
 // selected one on top in a red frame; reordering by drag and drop, deletion.
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
+#include "reader/DeskThumbnails.h"
 #include "reader/Thumbnails.h"
 #include "store/PageImage.h"
 #include "store/PageStore.h"
@@ -17,6 +18,8 @@ namespace {
 constexpr int kRectRole = Qt::UserRole;
 constexpr int kThumbnailRole = Qt::UserRole + 1;
 constexpr int kBrokenRole = Qt::UserRole + 2;
+// The row ID of the first page, while its thumbnail is still being made.
+constexpr int kPendingIdRole = Qt::UserRole + 3;
 
 constexpr int kFrameWidth = 10;
 
@@ -43,9 +46,8 @@ QImage thumbnailOf(const QImage& page, const TThumbRect& rect) {
                        Qt::SmoothTransformation);
 }
 
-QString decodeFailure(const QString& title, const std::exception& e) {
-    return QStringLiteral("The first page of \"%1\" cannot be shown: %2")
-        .arg(title, QString::fromUtf8(e.what()));
+QString decodeFailure(const QString& title, const QString& error) {
+    return QStringLiteral("The first page of \"%1\" cannot be shown: %2").arg(title, error);
 }
 
 } // namespace
@@ -87,44 +89,84 @@ void TForm1::ClearTitleSelection() {
     ListBox1->setCurrentRow(-1);
 }
 
-// Appends the titles of the open desk query; a first page that cannot be decoded still lists
-// its title (as an empty frame) and is reported once, after the list is filled.
-void TForm1::AppendDeskRows(bool skipListed) {
-    QStringList failures;
+// Appends the titles of the open desk query. Their thumbnails come from the thumbnail cache or
+// are decoded, in the background or at once; a first page that cannot be decoded still lists
+// its title (as an empty frame) and is reported once, after all thumbnails are in.
+void TForm1::AppendDeskRows(bool skipListed, bool inBackground) {
+    std::vector<TDeskRow> rows;
     for (const TDeskRow& row : DataModule4->DeskRows()) {
         if (skipListed && FindTitle(row.TITLE) >= 0)
             continue;
-        QImage page;
-        try {
-            page = decodePageImage(DataModule4->DeskImage(row));
-        } catch (const std::exception& e) {
-            failures << decodeFailure(row.TITLE, e);
-        }
-        const TThumbRect rect = thumbnailRect(page.width(), page.height());
-        AddTitle(row.TITLE, rect);
-        QListWidgetItem* item = ListBox1->item(ListBox1->count() - 1);
-        if (page.isNull())
-            item->setData(kBrokenRole, true);
-        else
-            item->setData(kThumbnailRole, thumbnailOf(page, rect));
+        AddTitle(row.TITLE, {});
+        ListBox1->item(ListBox1->count() - 1)->setData(kPendingIdRole, row.ID);
+        rows.push_back(row);
     }
-    if (!failures.isEmpty())
-        ShowErrorReport(failures.join('\n'));
+    delete DeskLoader;
+    DeskFailures.clear();
+    if (!inBackground) {
+        SQLite::Database db = openStoreConnection(DataModule4->FileName(), SQLite::OPEN_READONLY);
+        const TThumbnailCache cache;
+        for (const TDeskRow& row : rows)
+            PlaceThumbnail(cache.Load(db, row));
+        ReportDeskFailures();
+        return;
+    }
+    DeskLoader = new TDeskThumbnails(DataModule4->FileName(), std::move(rows), this);
+    connect(DeskLoader, &TDeskThumbnails::Ready, DeskLoader,
+            [this](const TDeskThumbnail& thumbnail) {
+                PlaceThumbnail(thumbnail);
+                PaintBox1->update();
+            });
+    connect(DeskLoader, &TDeskThumbnails::Finished, DeskLoader, [this] {
+        DeskLoader->deleteLater();
+        DeskLoader = nullptr;
+        ReportDeskFailures();
+    });
+    DeskLoader->Start();
+}
+
+void TForm1::PlaceThumbnail(const TDeskThumbnail& thumbnail) {
+    for (int i = 0; i < ListBox1->count(); ++i) {
+        QListWidgetItem* item = ListBox1->item(i);
+        if (item->data(kPendingIdRole) != QVariant(thumbnail.Id) || item->text() != thumbnail.Title)
+            continue;
+        item->setData(kPendingIdRole, QVariant());
+        item->setData(kRectRole, QVariant::fromValue(thumbnailRect(thumbnail.Page.width(),
+                                                                   thumbnail.Page.height())));
+        if (thumbnail.Error.isEmpty()) {
+            item->setData(kThumbnailRole, thumbnail.Thumbnail);
+        } else {
+            item->setData(kBrokenRole, true);
+            DeskFailures << decodeFailure(thumbnail.Title, thumbnail.Error);
+        }
+        return;
+    }
+}
+
+void TForm1::ReportDeskFailures() {
+    if (!DeskFailures.isEmpty())
+        ShowErrorReport(DeskFailures.join('\n'));
+    DeskFailures.clear();
+}
+
+void TForm1::WaitForDesk() {
+    if (DeskLoader)
+        DeskLoader->WaitDone();
 }
 
 void TForm1::fillTitleList() {
     DataModule4->OpenDeskQuery();
-    AppendDeskRows(true);
+    AppendDeskRows(true, true);
 }
 
 void TForm1::rebuildTitleList() {
     ListBox1->clear();
     DataModule4->OpenDeskQuery();
-    AppendDeskRows(false);
+    AppendDeskRows(false, false);
 }
 
 QImage TForm1::DeskThumbnail(QListWidgetItem* item) {
-    if (item->data(kBrokenRole).toBool())
+    if (item->data(kBrokenRole).toBool() || item->data(kPendingIdRole).isValid())
         return {};
     QImage thumbnail = item->data(kThumbnailRole).value<QImage>();
     if (!thumbnail.isNull())
@@ -139,7 +181,7 @@ QImage TForm1::DeskThumbnail(QListWidgetItem* item) {
         item->setData(kThumbnailRole, thumbnail);
     } catch (const std::exception& e) {
         item->setData(kBrokenRole, true);
-        const QString message = decodeFailure(item->text(), e);
+        const QString message = decodeFailure(item->text(), QString::fromUtf8(e.what()));
         QTimer::singleShot(0, this, [message] { ShowErrorReport(message); });
     }
     return thumbnail;

@@ -5,12 +5,15 @@
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "import/ScratchFolder.h"
+#include "reader/DeskThumbnails.h"
 #include "reader/Thumbnails.h"
 #include "store/PageStore.h"
 #include "tests/support/PageRows.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WindowFixture.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -60,6 +63,8 @@ private slots:
     void pointerEnteringThePageControlLeavesHelp();
     void leftoverScratchFolderIsRemovedAtStart();
     void undecodableFirstPageIsReportedOnceAndFramedEmpty();
+    void deskShowsTheStoredFirstPageWhateverTheCache_data();
+    void deskShowsTheStoredFirstPageWhateverTheCache();
 
 private:
     void open() {
@@ -368,6 +373,51 @@ void TestTitleList::undecodableFirstPageIsReportedOnceAndFramedEmpty() {
     QCOMPARE(drawn.pixelColor(260, 70), Form1->PaintBox1->palette().color(QPalette::Window));
     QTest::qWait(20);
     QCOMPARE(reports.size(), 1);
+}
+
+void TestTitleList::deskShowsTheStoredFirstPageWhateverTheCache_data() {
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<QColor>("shown");
+    QTest::newRow("second start, nothing changed") << "nothing" << QColor(Qt::green);
+    // Deleted and imported again: same ID, same title, a page of the same size and stored length.
+    QTest::newRow("title replaced under the same name") << "replace" << QColor(Qt::blue);
+    QTest::newRow("damaged cache files") << "damage" << QColor(Qt::green);
+    QTest::newRow("cache folder gone") << "remove" << QColor(Qt::green);
+}
+
+void TestTitleList::deskShowsTheStoredFirstPageWhateverTheCache() {
+    QFETCH(QString, between);
+    QFETCH(QColor, shown);
+    appendTitle(home->databasePath(), "Kept", {{makePage(80, 80, Qt::red), 0}});
+    appendTitle(home->databasePath(), "Book", {{makePage(80, 80, Qt::green), 0}});
+    open();
+    windows.reset();
+    DataModule4.reset();
+    const QString folder = TThumbnailCache::DefaultFolder();
+    QVERIFY(folder.startsWith(home->path()));
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+
+    if (between == "replace") {
+        SQLite::Database db(home->databasePath().toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("delete from pdfdatabase where title = 'Book'");
+        appendTitle(home->databasePath(), "Book", {{makePage(80, 80, Qt::blue), 0}});
+    } else if (between == "damage") {
+        for (QDirIterator files(folder, QDir::Files); files.hasNext();) {
+            QFile file(files.next());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("not a picture");
+        }
+    } else if (between == "remove") {
+        QVERIFY(QDir(folder).removeRecursively());
+    }
+    open();
+    QCOMPARE(listed(), QStringList({"Kept", "Book"}));
+    Form1->ListBox1->item(1)->setData(Qt::UserRole,
+                                      QVariant::fromValue(TThumbRect{10, 10, 130, 130}));
+    QCOMPARE(desk().pixelColor(70, 70), shown);
+    QVERIFY(reports.isEmpty());
+    // The cache holds what the desk showed, for the next start.
+    QVERIFY(QDir(folder).entryList(QDir::Files).size() >= 2);
 }
 
 QTEST_MAIN(TestTitleList)

@@ -28,6 +28,8 @@ void TWindowFixture::cleanup() {
 void TWindowFixture::openWindows(const QString& password) {
     DataModule4 = std::make_unique<TDataModule4>();
     windows = std::make_unique<TWindows>(password);
+    // The desk fills in the background; tests look at it complete.
+    Form1->WaitForDesk();
 }
 
 QString TWindowFixture::path(const QString& name) const {
