@@ -302,20 +302,31 @@ void TForm1::CreateSettingsPage() {
         control->installEventFilter(this);
 }
 
+// The two bars side by side, under them the pages written of the total and Cancel.
 void TForm1::CreateProgressPanel() {
     Panel1 = new QWidget;
-    Panel1->setFixedWidth(34);
-    auto* layout = new QHBoxLayout(Panel1);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    Panel1->setFixedWidth(72);
+    auto* layout = new QVBoxLayout(Panel1);
+    layout->setContentsMargins(2, 0, 2, 2);
+    layout->setSpacing(4);
+    auto* bars = new QHBoxLayout;
+    bars->setSpacing(0);
     ProgressBar1 = new QProgressBar(Panel1);
     ProgressBar2 = new QProgressBar(Panel1);
     for (QProgressBar* bar : {ProgressBar1, ProgressBar2}) {
         bar->setOrientation(Qt::Vertical);
         bar->setFixedWidth(17);
         bar->setTextVisible(false);
-        layout->addWidget(bar);
+        bars->addWidget(bar);
     }
+    layout->addLayout(bars, 1);
+    ImportCount = new QLabel(Panel1);
+    ImportCount->setAlignment(Qt::AlignCenter);
+    layout->addWidget(ImportCount);
+    CancelImport = new QPushButton(QStringLiteral("Cancel"), Panel1);
+    CancelImport->setShortcut(Qt::Key_Escape);
+    on(CancelImport, &QPushButton::clicked, this, [this] { CancelImportClick(); });
+    layout->addWidget(CancelImport);
     ProgressBar1->setRange(0, 100);
     Panel1->hide();
 }

@@ -10,6 +10,8 @@
 #include <QStringList>
 
 #include <array>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -35,12 +37,8 @@ class TPageCache;
 class TDeskThumbnails;
 struct TDeskThumbnail;
 class TGS_PdfConverter;
-
-// A PDF that looks like one but gives no page: Ghostscript's own error text.
-class EPdfImportError : public std::runtime_error {
-public:
-    explicit EPdfImportError(const QString& message);
-};
+struct TImportEvents;
+struct TImportResult;
 
 // Thumbnail place of a title on the desk, in desk pixels; Right = Left + width.
 struct TThumbRect {
@@ -66,7 +64,6 @@ public:
     bool reverse = false;
     bool dm = false;
     std::vector<TPageLayout> pageList;
-    QStringList fileList;
     QPoint dp;
     bool hyousi = false;
     QString title;
@@ -120,9 +117,14 @@ public:
     bool checkExt(const QString& ext) const;
     void OpenExecute();
     bool importZip();
-    void zipProgress(const QString& fileName, qint64 compressedSize, qint64 position);
-    // One step on a progress bar, drawn at once: the message loop does not run during an import.
-    static void StepProgress(QProgressBar* bar);
+    // Where an import runs: on a worker, while this window answers with its other commands off
+    // and the progress panel's Cancel (or Esc) stops it. A cancelled import gives no pages.
+    enum class TImportKind { Pdf, Zip };
+    using TImportWork =
+        std::function<TImportResult(const TImportEvents&, const std::atomic<bool>& cancel)>;
+    TImportResult runImport(TImportKind kind, const TImportWork& work);
+    bool ImportRunning() const { return FImportRunning; }
+    void CancelImportClick();
     // The PDF path of the Open action, for every chosen file that is not a ZIP archive.
     void importPdf();
     // Says in the status bar, without a box, that the file gave nothing to import.
@@ -213,6 +215,8 @@ public:
     QWidget* Panel1 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QProgressBar* ProgressBar2 = nullptr;
+    QLabel* ImportCount = nullptr;
+    QPushButton* CancelImport = nullptr;
     QWidget* Panel2 = nullptr;
     QSlider* TrackBar1 = nullptr;
     QToolBar* ToolBar2 = nullptr;
@@ -242,6 +246,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateActions();
@@ -271,10 +276,11 @@ private:
     // Makes the thumbnails of the titles listed at start-up; gone once they are all in.
     TDeskThumbnails* DeskLoader = nullptr;
     QStringList DeskFailures;
-    void showPdfProgress();
-    // Renders the PDF and stores its pages; false when it was refused without a message.
-    bool renderAndStorePdf(const QString& fileName);
-    void storePdfPages(int n);
+    void showImportProgress(TImportKind kind);
+    TImportEvents importEvents(TImportKind kind);
+    void ShowImportCount();
+    std::atomic<bool> FImportCancel{false};
+    bool FImportRunning = false;
     QImage DeskThumbnail(QListWidgetItem* item);
 };
 

@@ -342,6 +342,12 @@ TGS_Image* TGS_Display::GetPage(int AIdx) const {
     return FImageList->Items(AIdx);
 }
 
+std::unique_ptr<TGS_Image> TGS_Display::TakePage(int AIdx) {
+    if (AIdx < 0 || AIdx >= PageCount())
+        return nullptr;
+    return FImageList->Take(AIdx);
+}
+
 int TGS_Display::PageCount() const {
     return FImageList->Count();
 }

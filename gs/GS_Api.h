@@ -113,6 +113,7 @@ public:
 
     int Count() const { return static_cast<int>(FImages.size()); }
     TGS_Image* Items(int AIdx) const { return FImages.at(static_cast<size_t>(AIdx)).get(); }
+    std::unique_ptr<TGS_Image> Take(int AIdx) { return std::move(FImages.at(size_t(AIdx))); }
     void Clear() { FImages.clear(); }
 
     virtual int32_t AddFromImageData();
@@ -157,8 +158,11 @@ public:
     TGS_Display& operator=(const TGS_Display&) = delete;
 
     void Clear();
-    // The page at AIdx (from 0), or null outside 0 .. PageCount() - 1.
+    // The page at AIdx (from 0), or null outside 0 .. PageCount() - 1 and once it was taken.
     TGS_Image* GetPage(int AIdx) const;
+    // Hands the page over, so that a caller who streams the pages frees each one when done with
+    // it; the page still counts in PageCount. Null outside 0 .. PageCount() - 1.
+    std::unique_ptr<TGS_Image> TakePage(int AIdx);
     virtual int PageCount() const;
 
     // The table handed to Ghostscript through the callout.

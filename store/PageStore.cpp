@@ -47,7 +47,6 @@ constexpr std::array kIndexes{
 constexpr const char* kIndexCount = "select count(*) from sqlite_master where type = 'index' and"
                                     " name in ('pdfdatabase_title', 'pdfdatabase_title_id',"
                                     " 'pdfdatabase_page_id')";
-constexpr int kBusyTimeoutMs = 5000;
 constexpr const char* kInsertPage =
     "insert into pdfdatabase (id, page_id, image, title_id, title, subimage) values (:id, "
     ":page_id, :image, :title_id, :title, :subimage);";
@@ -90,9 +89,21 @@ qint64 maxValue(SQLite::Database& db, const char* sql) {
 SQLite::Database openStoreConnection(const QString& path, int flags) {
     if ((flags & SQLite::OPEN_READWRITE) && fileIsReadOnly(path))
         throw readOnly(path);
-    SQLite::Database db(utf8(path), flags);
-    db.setBusyTimeout(kBusyTimeoutMs);
-    return db;
+    return SQLite::Database(utf8(path), flags, kStoreBusyTimeoutMs);
+}
+
+QString storeErrorReason(const SQLite::Exception& error) {
+    if ((error.getErrorCode() & 0xff) == SQLITE_BUSY)
+        return QStringLiteral("another program has kept it locked for more than %1 seconds")
+            .arg(kStoreBusyTimeoutMs / 1000);
+    return QString::fromUtf8(error.what());
+}
+
+QString storeBusyMessage(const QString& path) {
+    return QStringLiteral("The database %1 is in use: another program has kept it locked for "
+                          "more than %2 seconds. Nothing was written.")
+        .arg(path)
+        .arg(kStoreBusyTimeoutMs / 1000);
 }
 
 qint64 countPages(SQLite::Database& db) {
@@ -190,7 +201,7 @@ TDataModule4::TDataModule4()
         CreateMissingTables();
         OpenSettings();
     } catch (const SQLite::Exception& e) {
-        throw unusable(FPath, QString::fromUtf8(e.what()));
+        throw unusable(FPath, storeErrorReason(e));
     }
 }
 
@@ -225,7 +236,7 @@ void TDataModule4::OpenConnection() {
         FDConnection1->execAndGet("select count(*) from sqlite_master");
     } catch (const SQLite::Exception& e) {
         FDConnection1.reset();
-        throw unusable(FPath, QString::fromUtf8(e.what()));
+        throw unusable(FPath, storeErrorReason(e));
     }
     // SQLite quietly falls back to read-only access when it cannot write the file.
     if (sqlite3_db_readonly(FDConnection1->getHandle(), "main") == 1)
@@ -274,7 +285,7 @@ QString TDataModule4::ReadPassword() {
         }
     } catch (const SQLite::Exception& e) {
         // Read at start-up only: a file locked by another program is as unusable as a damaged one.
-        throw unusable(FPath, QString::fromUtf8(e.what()));
+        throw unusable(FPath, storeErrorReason(e));
     }
     return {};
 }

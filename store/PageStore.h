@@ -31,6 +31,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Another program has kept the database locked for longer than a connection waits.
+class EStoreBusyError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// How long every connection waits for another program's lock before it gives up.
+inline constexpr int kStoreBusyTimeoutMs = 5000;
+
+// What went wrong, in words; a lock that outlasted the wait says so.
+QString storeErrorReason(const SQLite::Exception& error);
+// The message of EStoreBusyError for the database file at path.
+QString storeBusyMessage(const QString& path);
+
 // One row of table pdfdatabase.
 struct TPageRow {
     qint32 ID = 0;
@@ -144,9 +158,6 @@ public:
     // Removes every page row of the title (exact match) and gives the freed pages back to the file
     // system when the file was created with incremental auto-vacuum.
     void DeleteTitle(const QString& title);
-
-    // A connection of its own to the database file, for work on another thread than the store's.
-    SQLite::Database openStoreConnection(const QString& path);
 
     // Statements used to number a new title.
     qint64 CountPages();

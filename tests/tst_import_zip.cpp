@@ -68,7 +68,6 @@ private:
         QVERIFY(Form1->Panel1->isHidden());
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(Form1->arr.isEmpty());
-        QVERIFY(Form1->fileList.isEmpty());
     }
 };
 

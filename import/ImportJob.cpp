@@ -1,0 +1,230 @@
+// The import work that runs on a worker: PDF pages streamed from Ghostscript into the title
+// writer, ZIP entries extracted and stored, each on a database connection of the worker's own.
+#include "import/ImportJob.h"
+
+#include "import/ImportRules.h"
+#include "import/ScratchFolder.h"
+#include "import/TitleWriter.h"
+#include "import/ZipArchive.h"
+#include "store/PageStore.h"
+
+#include "gs/GS_Converter.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// A file that starts like a PDF but gave no page is damaged or locked; a file that does not is
+// simply not a PDF, which is refused without a message.
+bool startsLikePdf(const QString& fileName) {
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) && file.read(1024).contains("%PDF-");
+}
+
+// Ghostscript announces the page range of a PDF before it renders the first page.
+int announcedPageCount(const QString& stdOutText) {
+    static const QRegularExpression range(QStringLiteral("Processing pages (\\d+) through (\\d+)"));
+    const QRegularExpressionMatch match = range.match(stdOutText);
+    if (!match.hasMatch())
+        return 0;
+    return std::max(0, match.captured(2).toInt() - match.captured(1).toInt() + 1);
+}
+
+// Ghostscript's own words on what went wrong: its error list, or else the lines of its output
+// that speak of an error (a damaged or locked PDF is reported there, not as an error code).
+QString ghostscriptErrors(const TGS_PdfConverter& converter) {
+    if (!converter.LastErrorList().isEmpty())
+        return converter.LastErrors();
+    QStringList lines;
+    for (const QString& line : converter.StdOutLog()) {
+        if (line.contains(QLatin1String("error"), Qt::CaseInsensitive))
+            lines << line.trimmed();
+    }
+    return lines.join(u'\n');
+}
+
+void report(const std::function<void(int)>& event, int value) {
+    if (event)
+        event(value);
+}
+
+void stopWhenCancelled(const std::atomic<bool>& cancel) {
+    if (cancel)
+        throw EImportCancelled();
+}
+
+// Ghostscript stops at a negative answer from a page or from its poll; an error of ours is kept
+// to be raised once Ghostscript has returned.
+class TPageStream {
+public:
+    TPageStream(TGS_PdfConverter& converter, const TImportRequest& request,
+                const std::atomic<bool>& cancel, const TImportEvents& events)
+        : FConverter(converter)
+        , FRequest(request)
+        , FCancel(cancel)
+        , FEvents(events)
+        , FDb(openStoreConnection(request.DatabasePath)) {}
+
+    int Page() {
+        if (FCancel || FFailure)
+            return -1;
+        try {
+            const int index = FConverter.GSDisplay->PageCount() - 1;
+            const std::unique_ptr<TGS_Image> page = FConverter.GSDisplay->TakePage(index);
+            if (!FWriter)
+                FWriter.emplace(FDb, FRequest.Title, FRequest.Cover, FEvents.Stored);
+            FWriter->AddPage(page->Bitmap());
+            if (index + 1 > FTotal)
+                report(FEvents.Total, FTotal = index + 1);
+            report(FEvents.Rendered, index + 1);
+            return 0;
+        } catch (...) {
+            FFailure = std::current_exception();
+            return -1;
+        }
+    }
+    void Announced(int pages) {
+        if (pages > FTotal)
+            report(FEvents.Total, FTotal = pages);
+    }
+    TImportResult Finish() {
+        if (FFailure)
+            std::rethrow_exception(FFailure);
+        stopWhenCancelled(FCancel);
+        if (!FWriter) {
+            if (startsLikePdf(FRequest.FileName))
+                throw EPdfImportError(QStringLiteral("Ghostscript rendered no page of %1.\n%2")
+                                          .arg(FRequest.FileName, ghostscriptErrors(FConverter)));
+            return {0, {}, true};
+        }
+        FWriter->Commit();
+        return {FWriter->PagesAdded(), FWriter->FirstPageSize()};
+    }
+
+private:
+    TGS_PdfConverter& FConverter;
+    const TImportRequest& FRequest;
+    const std::atomic<bool>& FCancel;
+    const TImportEvents& FEvents;
+    SQLite::Database FDb;
+    std::optional<TTitleWriter> FWriter;
+    std::exception_ptr FFailure;
+    int FTotal = 0;
+};
+
+TImportResult renderAndStore(TGS_PdfConverter& converter, const TImportRequest& request,
+                             const std::atomic<bool>& cancel, const TImportEvents& events);
+TImportResult extractAndStore(const TImportRequest& request, const QStringList& entries,
+                              const QString& scratch, const std::atomic<bool>& cancel,
+                              const TImportEvents& events);
+
+// A lock of another program that outlasts the wait ends the import with a message of its own.
+template <typename Work> TImportResult lockAware(const TImportRequest& request, Work&& work) {
+    try {
+        return work();
+    } catch (const SQLite::Exception& error) {
+        if ((error.getErrorCode() & 0xff) == SQLITE_BUSY)
+            throw EStoreBusyError(storeBusyMessage(request.DatabasePath).toStdString());
+        throw;
+    }
+}
+
+} // namespace
+
+EPdfImportError::EPdfImportError(const QString& message)
+    : std::runtime_error(message.toStdString()) {}
+
+TImportResult importPdfPages(TGS_PdfConverter& converter, const TImportRequest& request,
+                             const std::atomic<bool>& cancel, const TImportEvents& events) {
+    return lockAware(request, [&] { return renderAndStore(converter, request, cancel, events); });
+}
+
+TImportResult importZipPages(const TImportRequest& request, const QStringList& entries,
+                             const QString& scratch, const std::atomic<bool>& cancel,
+                             const TImportEvents& events) {
+    return lockAware(request,
+                     [&] { return extractAndStore(request, entries, scratch, cancel, events); });
+}
+
+namespace {
+
+TImportResult renderAndStore(TGS_PdfConverter& converter, const TImportRequest& request,
+                             const std::atomic<bool>& cancel, const TImportEvents& events) {
+    TPageStream stream(converter, request, cancel, events);
+    converter.OnStdOut = [&stream](const QString& text) {
+        stream.Announced(announcedPageCount(text));
+    };
+    converter.OnPoll = [&cancel](TGS_Api*) { return cancel ? -1 : 0; };
+    converter.GSDisplay->OnPage = [&stream](void*, int, int) { return stream.Page(); };
+    // One name in a list: a single name would be split at ";".
+    converter.ToPdf(QStringList{request.FileName}, QString(), false);
+    return stream.Finish();
+}
+
+TImportResult extractAndStore(const TImportRequest& request, const QStringList& entries,
+                              const QString& scratch, const std::atomic<bool>& cancel,
+                              const TImportEvents& events) {
+    SQLite::Database db = openStoreConnection(request.DatabasePath);
+    TTitleWriter writer(db, request.Title, request.Cover, events.Stored);
+    makeScratchFolder(scratch);
+    report(events.Total, int(entries.size()));
+    const TZipArchive archive(request.FileName);
+    archive.ExtractTo(scratch, [&](const QString&, qint64 compressed, qint64 position) {
+        stopWhenCancelled(cancel);
+        report(events.Rendered, extractionBarValue(position, compressed));
+    });
+    // Every page is measured first, so that a picture the reader could not show refuses the
+    // archive before any page is decoded.
+    QStringList pictures;
+    for (const QString& name : entries) {
+        const QString path = scratchPathOf(scratch, name);
+        if (isPageImageName(name)) {
+            checkPageSize(declaredPictureSize(path),
+                          QStringLiteral("The picture \"%1\"").arg(name));
+            pictures << path;
+        } else {
+            // A folder is not deleted, and that failure is of no interest.
+            QFile::remove(path);
+        }
+    }
+    for (const QString& picture : std::as_const(pictures)) {
+        stopWhenCancelled(cancel);
+        writer.AddPicture(picture);
+    }
+    stopWhenCancelled(cancel);
+    writer.Commit();
+    // An entry list used up by an earlier import finds no pages in an archive that has some.
+    const QStringList names = archive.EntryNames();
+    return {writer.PagesAdded(), writer.FirstPageSize(),
+            std::none_of(names.begin(), names.end(), isPageImageName)};
+}
+
+} // namespace
+
+void runOffThisThread(const std::function<void()>& work) {
+    std::exception_ptr failure;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit,
+                     Qt::QueuedConnection);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    if (failure)
+        std::rethrow_exception(failure);
+}
