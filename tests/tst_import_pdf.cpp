@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
@@ -71,6 +72,7 @@ private slots:
     void failedImportRemovesTheListedTitleAgain();
     void textPageIsAntiAliasedAtThePixelDensity();
     void dialogPreviewsThePdfsFirstPage();
+    void cancelWhileRunningChangesNothing();
 
 private:
     void runOpen(const QString& file, const QString& title, bool cover) {
@@ -281,6 +283,35 @@ void TestPdfImport::dialogPreviewsThePdfsFirstPage() {
     QVERIFY(!preview.isNull());
     // Page 1 only, rendered small: 11 x 8.5 inches at 24 dpi.
     QCOMPARE(preview.size(), QSize(264, 204));
+}
+
+// Cancel on the progress panel while pages are being stored: the window answered meanwhile with
+// its other commands off, and afterwards everything is as before, without a message.
+void TestPdfImport::cancelWhileRunningChangesNothing() {
+    writePdf(path("doc.pdf"), QList<QSize>(40, kPortrait));
+    appendTitle(home->databasePath(), "Existing", 1);
+    openWindows();
+    const QByteArray before = fileHash(home->databasePath());
+    bool commandsWereOff = false;
+    QTimer watcher;
+    watcher.setInterval(5);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        if (!Form1->ImportRunning() || Form1->ProgressBar2->value() < 1)
+            return;
+        commandsWereOff = !Form1->Open->isEnabled() && !Form1->Action3->isEnabled() &&
+                          !Form1->ListBox1->isEnabled();
+        Form1->CancelImport->click();
+        watcher.stop();
+    });
+    watcher.start();
+    runOpen(path("doc.pdf"), "Cancelled", false);
+    QVERIFY(commandsWereOff);
+    QVERIFY2(reports.isEmpty(), qPrintable(reports.join('\n')));
+    QCOMPARE(fileHash(home->databasePath()), before);
+    QCOMPARE(Form1->ListBox1->count(), 1);
+    QVERIFY(Form1->Open->isEnabled());
+    QVERIFY(Form1->ListBox1->isEnabled());
+    verifyFinished();
 }
 
 QTEST_MAIN(TestPdfImport)

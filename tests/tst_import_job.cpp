@@ -1,0 +1,172 @@
+// The import work without windows, on a real store: pages let go as soon as they are stored,
+// cancellation at several points leaves the file byte for byte as it was, and a lock held by
+// another connection is waited for, or reported when it outlasts the wait.
+#include "import/ImportJob.h"
+#include "import/PageRendering.h"
+#include "import/TitleWriter.h"
+#include "store/PageStore.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/GsFixtures.h"
+#include "tests/support/ImportFixtures.h"
+#include "tests/support/PageRows.h"
+#include "tests/support/TempHome.h"
+
+#include "gs/GS_Converter.h"
+
+#include <QDir>
+#include <QtTest>
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <thread>
+
+namespace {
+
+int pagesStillHeld(const std::vector<QImage>& pages) {
+    return int(std::count_if(pages.begin(), pages.end(),
+                             [](const QImage& page) { return !page.isDetached(); }));
+}
+
+} // namespace
+
+class TestImportJob : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        home = std::make_unique<TempHome>();
+        store = std::make_unique<TDataModule4>();
+        appendTitle(home->databasePath(), QStringLiteral("Kept"), 2);
+    }
+    void cleanup() {
+        store.reset();
+        home.reset();
+    }
+
+    void pagesAreReleasedOnceStored();
+    void cancelLeavesTheFileAsItWas_data();
+    void cancelLeavesTheFileAsItWas();
+    void lockedDatabaseIsWaitedFor_data();
+    void lockedDatabaseIsWaitedFor();
+
+private:
+    TImportRequest request(const QString& file) const {
+        return {file, home->databasePath(), QStringLiteral("New"), false};
+    }
+    QString zipOfPages(int count) const {
+        TPictureEntries entries;
+        for (int i = 0; i < count; ++i)
+            entries.push_back({QStringLiteral("p%1.png").arg(i), {40, 60}});
+        const QString archive = home->path() + QStringLiteral("/book.zip");
+        writeZip(archive, pictureEntries(entries));
+        return archive;
+    }
+    QString scratch() const { return home->path() + QStringLiteral("/scratch"); }
+
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<TDataModule4> store;
+};
+
+// Only the pages still being compressed are held: never the whole title.
+void TestImportJob::pagesAreReleasedOnceStored() {
+    constexpr int kPages = 12;
+    std::vector<QImage> pages;
+    for (int i = 0; i < kPages; ++i)
+        pages.push_back(makePage(300, 400, Qt::white, i + 1));
+    SQLite::Database db = openStoreConnection(home->databasePath());
+    int mostHeld = 0;
+    {
+        TTitleWriter writer(db, QStringLiteral("New"), false);
+        for (const QImage& page : pages) {
+            writer.AddPage(page);
+            mostHeld = std::max(mostHeld, pagesStillHeld(pages));
+        }
+        writer.Commit();
+        QCOMPARE(pagesStillHeld(pages), 0);
+    }
+    QVERIFY2(mostHeld <= 4, qPrintable(QString::number(mostHeld)));
+    QCOMPARE(int(storedRows(home->databasePath()).size()), 2 + kPages);
+}
+
+void TestImportJob::cancelLeavesTheFileAsItWas_data() {
+    QTest::addColumn<bool>("pdf");
+    QTest::addColumn<int>("storedWhenCancelled");
+    QTest::newRow("PDF before the first page") << true << -1;
+    QTest::newRow("PDF after one page stored") << true << 1;
+    QTest::newRow("PDF after five pages stored") << true << 5;
+    QTest::newRow("ZIP during extraction") << false << -1;
+    QTest::newRow("ZIP after two pages stored") << false << 2;
+}
+
+void TestImportJob::cancelLeavesTheFileAsItWas() {
+    QFETCH(bool, pdf);
+    QFETCH(int, storedWhenCancelled);
+    const QByteArray before = fileHash(home->databasePath());
+    std::atomic<bool> cancel{false};
+    TImportEvents events;
+    if (storedWhenCancelled < 0)
+        events.Rendered = [&](int) { cancel = true; };
+    else
+        events.Stored = [&](int stored) { cancel = cancel || stored >= storedWhenCancelled; };
+
+    if (pdf) {
+        const QString file =
+            gsfixtures::MakePdf(home->path(), QStringLiteral("book"), QList<QSize>(12, {72, 96}));
+        QVERIFY(!file.isEmpty());
+        TGS_PdfConverter converter;
+        setStoredPageRendering(*converter.Params, nullptr);
+        converter.UserParams().clear();
+        QVERIFY_THROWS_EXCEPTION(EImportCancelled,
+                                 importPdfPages(converter, request(file), cancel, events));
+    } else {
+        QVERIFY_THROWS_EXCEPTION(EImportCancelled,
+                                 importZipPages(request(zipOfPages(8)),
+                                                {"p0.png", "p1.png", "p2.png", "p3.png", "p4.png",
+                                                 "p5.png", "p6.png", "p7.png"},
+                                                scratch(), cancel, events));
+    }
+    QVERIFY(cancel);
+    QCOMPARE(fileHash(home->databasePath()), before);
+}
+
+void TestImportJob::lockedDatabaseIsWaitedFor_data() {
+    QTest::addColumn<int>("heldMs");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("lock shorter than the wait") << kStoreBusyTimeoutMs / 5 << true;
+    QTest::newRow("lock longer than the wait") << kStoreBusyTimeoutMs + 2000 << false;
+}
+
+void TestImportJob::lockedDatabaseIsWaitedFor() {
+    QFETCH(int, heldMs);
+    QFETCH(bool, written);
+    const QByteArray before = fileHash(home->databasePath());
+    const QString archive = zipOfPages(2);
+    std::atomic<bool> locked{false};
+    // Another program: a connection of its own, on a thread of its own, holding the write lock.
+    std::thread other([&] {
+        SQLite::Database db(home->databasePath().toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("begin immediate");
+        locked = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(heldMs));
+        db.exec("rollback");
+    });
+    while (!locked)
+        std::this_thread::yield();
+    const std::atomic<bool> cancel{false};
+    QString failure;
+    try {
+        importZipPages(request(archive), {"p0.png", "p1.png"}, scratch(), cancel, {});
+    } catch (const EStoreBusyError& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    other.join();
+    if (written) {
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(int(storedRows(home->databasePath()).size()), 4);
+    } else {
+        QVERIFY2(failure.contains(home->databasePath()) && failure.contains("locked"),
+                 qPrintable(failure));
+        QCOMPARE(fileHash(home->databasePath()), before);
+    }
+}
+
+QTEST_MAIN(TestImportJob)
+#include "tst_import_job.moc"
