@@ -80,7 +80,7 @@ TForm1::TForm1(QWidget* parent)
     CreateMenus();
     CreatePages();
     CreateBottomBars();
-    ReaderInput = new TReaderInput(*this);
+    ReaderInput = std::make_unique<TReaderInput>(*this);
     // Thumbnail places depend on the desk's size: lay the hidden window out at its design size.
     layout()->activate();
     TabSheet1->layout()->activate();

@@ -269,7 +269,9 @@ private:
     void TrackPageControlPointer(QWidget* watched, QEvent* event);
     bool FPointerOnPageControl = false;
     // Routes input on the reading pages; the window's own filter leaves those to it.
-    TReaderInput* ReaderInput = nullptr;
+    // Owned here, not by Qt: the filter reads this window, so it must go before the child
+    // widgets, whose destruction still sends events.
+    std::unique_ptr<TReaderInput> ReaderInput;
     void AppendDeskRows(bool skipListed, bool inBackground);
     void PlaceThumbnail(const TDeskThumbnail& thumbnail);
     void ReportDeskFailures();

@@ -10,8 +10,7 @@
 #include <QTabWidget>
 
 TReaderInput::TReaderInput(TForm1& form)
-    : QObject(&form)
-    , FForm(form) {
+    : FForm(form) {
     TImage* single = form.Image1;
     single->OnMouseDown = [&form](QMouseEvent* e) { Guarded([&] { form.Image1MoueDown(e); }); };
     single->OnMouseMove = [&form](QMouseEvent* e) { Guarded([&] { form.Image1MouseMove(e); }); };

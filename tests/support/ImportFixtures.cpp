@@ -142,10 +142,15 @@ void writeZip(const QString& path, const std::vector<TZipFixtureEntry>& entries)
             zip_dir_add(archive, name.constData(), ZIP_FL_ENC_UTF_8);
             continue;
         }
-        // libzip reads the data at zip_close: it gets its own copy.
-        void* copy = malloc(size_t(std::max<qsizetype>(1, entry.Data.size())));
-        memcpy(copy, entry.Data.constData(), size_t(entry.Data.size()));
-        zip_source_t* source = zip_source_buffer(archive, copy, zip_uint64_t(entry.Data.size()), 1);
+        // libzip reads the data at zip_close: it gets its own copy, which it frees. It takes
+        // no buffer for an empty entry, so none is made.
+        void* copy = nullptr;
+        if (!entry.Data.isEmpty()) {
+            copy = malloc(size_t(entry.Data.size()));
+            memcpy(copy, entry.Data.constData(), size_t(entry.Data.size()));
+        }
+        zip_source_t* source =
+            zip_source_buffer(archive, copy, zip_uint64_t(entry.Data.size()), copy ? 1 : 0);
         const zip_int64_t index =
             zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
