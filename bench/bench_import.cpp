@@ -18,6 +18,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QThread>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -83,11 +86,15 @@ KIVARO_BENCHMARK(zip_import_100_pages) {
     clock.start();
     QImage decoded;
     decoded.loadFromData(jpegs[0], "JPEG");
-    kivaro::bench::report("decode one page", double(clock.nsecsElapsed()) / 1e6, "ms");
+    const double decodeMs = double(clock.nsecsElapsed()) / 1e6;
+    kivaro::bench::report("decode one page", decodeMs, "ms");
     clock.restart();
     const QByteArray stored = encodePageImage(decoded.convertToFormat(QImage::Format_RGB32));
-    kivaro::bench::report("compress one page (BMP + zlib level 9)",
-                          double(clock.nsecsElapsed()) / 1e6, "ms");
+    const double compressMs = double(clock.nsecsElapsed()) / 1e6;
+    kivaro::bench::report("compress one page (BMP + zlib level 9)", compressMs, "ms");
+    // Pages are decoded one after another and compressed on every core: the slower bounds it.
+    const double floor =
+        1000.0 / std::max(decodeMs, compressMs / std::max(1, QThread::idealThreadCount()));
     kivaro::bench::report("stored size of one page", double(stored.size()) / 1024.0, "KiB");
 
     // Encoders alone, 20 pages: each made, waited for and freed before the next (the plain
@@ -122,6 +129,8 @@ KIVARO_BENCHMARK(zip_import_100_pages) {
     Form1->importZip();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     kivaro::bench::report("ZIP import, 100 pages of 1200 x 1700 JPEG", kPages / seconds, "pages/s");
+    kivaro::bench::report("decode + compress floor", floor, "pages/s");
+    kivaro::bench::report("ZIP import / floor (target >= 0.90)", kPages / seconds / floor, "x");
     kivaro::bench::report("database size after the import",
                           double(QFileInfo(home.databasePath()).size()) / (1024.0 * 1024.0), "MiB");
     windows.reset();
