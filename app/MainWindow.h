@@ -278,6 +278,7 @@ private:
     // Makes the thumbnails of the titles listed at start-up; gone once they are all in.
     TDeskThumbnails* DeskLoader = nullptr;
     QStringList DeskFailures;
+    int DeskSearchStart = 0;
     void showImportProgress(TImportKind kind);
     TImportEvents importEvents(TImportKind kind);
     void ShowImportCount();

@@ -126,10 +126,14 @@ void TForm1::AppendDeskRows(bool skipListed, bool inBackground) {
 }
 
 void TForm1::PlaceThumbnail(const TDeskThumbnail& thumbnail) {
-    for (int i = 0; i < ListBox1->count(); ++i) {
-        QListWidgetItem* item = ListBox1->item(i);
+    // Thumbnails come about in list order: the search starts where the last one was found.
+    const int count = ListBox1->count();
+    for (int step = 0; step < count; ++step) {
+        const int row = (DeskSearchStart + step) % count;
+        QListWidgetItem* item = ListBox1->item(row);
         if (item->data(kPendingIdRole) != QVariant(thumbnail.Id) || item->text() != thumbnail.Title)
             continue;
+        DeskSearchStart = row;
         item->setData(kPendingIdRole, QVariant());
         item->setData(kRectRole, QVariant::fromValue(thumbnailRect(thumbnail.Page.width(),
                                                                    thumbnail.Page.height())));
