@@ -165,6 +165,8 @@ TImportResult renderAndStore(TGS_PdfConverter& converter, const TImportRequest& 
     };
     converter.OnPoll = [&cancel](TGS_Api*) { return cancel ? -1 : 0; };
     converter.GSDisplay->OnPage = [&stream](void*, int, int) { return stream.Page(); };
+    // Not quiet: Ghostscript then announces the page count, which the progress shows.
+    converter.Params->Quiet = false;
     // A page refused by a cancel ends the run instead of going on to the next page.
     converter.UserParams() << QStringLiteral("-dPDFSTOPONERROR");
     // One name in a list: a single name would be split at ";".

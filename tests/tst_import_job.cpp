@@ -102,6 +102,8 @@ void TestImportJob::cancelLeavesTheFileAsItWas() {
     const QByteArray before = fileHash(home->databasePath());
     std::atomic<bool> cancel{false};
     TImportEvents events;
+    int firstTotal = 0;
+    events.Total = [&](int pages) { firstTotal = firstTotal ? firstTotal : pages; };
     if (storedWhenCancelled < 0)
         events.Rendered = [&](int) { cancel = true; };
     else
@@ -116,6 +118,8 @@ void TestImportJob::cancelLeavesTheFileAsItWas() {
         converter.UserParams().clear();
         QVERIFY_THROWS_EXCEPTION(EImportCancelled,
                                  importPdfPages(converter, request(file), cancel, events));
+        // The whole count is known before the first page, for the progress panel.
+        QCOMPARE(firstTotal, 12);
     } else {
         QVERIFY_THROWS_EXCEPTION(EImportCancelled,
                                  importZipPages(request(zipOfPages(8)),
