@@ -65,6 +65,7 @@ private slots:
     void pagesAndSpreadMarks_data();
     void pagesAndSpreadMarks();
     void numberingContinuesFromTheLargestValues();
+    void newTitleLiesOnTheDesk();
     void sameTitleTwiceRendersThenRefuses();
     void textFileStoresNothingAndSaysSo();
     void damagedPdfIsReportedAndStoresNothing();
@@ -149,6 +150,22 @@ void TestPdfImport::numberingContinuesFromTheLargestValues() {
     QCOMPARE(rows[2].ID, 6); // gaps are not reused: the largest remaining ID is 5
     QCOMPARE(rows[2].TITLE_ID, 3);
     QCOMPARE(rows[3].ID, 7);
+}
+
+void TestPdfImport::newTitleLiesOnTheDesk() {
+    // A library that is already on the desk: its desk query is open when the import starts.
+    appendTitle(home->databasePath(), "Already there", 1);
+    writePdf(path("doc.pdf"), {kPortrait});
+    openWindows();
+    runOpen(path("doc.pdf"), "Doc", false);
+    QCOMPARE(Form1->ListBox1->count(), 2);
+    const auto rect = Form1->ListBox1->item(1)->data(Qt::UserRole).value<TThumbRect>();
+    const QImage desk = Form1->PaintBox1->grab().toImage();
+    // The page is filled with a dark grey (0.1); the desk and the other title are light.
+    const QColor centre =
+        desk.pixelColor((rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2);
+    QVERIFY2(qGray(centre.rgb()) < 64, qPrintable(centre.name()));
+    QVERIFY2(reports.isEmpty(), qPrintable(reports.join('\n')));
 }
 
 void TestPdfImport::sameTitleTwiceRendersThenRefuses() {
