@@ -66,26 +66,27 @@ std::vector<QImage> TPageCache::Pages(const std::vector<int>& positions) {
 
     if (!FReader)
         FReader = std::make_unique<TPageReader>(FPath);
-    // Bytes come through this thread's connection; the inflating and decoding run side by side.
-    std::vector<QByteArray> stored;
-    for (int position : missing)
-        stored.push_back(FReader->Read(FRows.at(size_t(position)).ID));
-    std::vector<std::future<QImage>> others;
-    for (size_t i = 1; i < stored.size(); ++i)
-        others.push_back(std::async(std::launch::async, [this, &missing, &stored, i] {
-            return Decode(missing[i], stored[i]);
-        }));
+    // Bytes come through this thread's connection. Every page but the first starts decoding as
+    // soon as its bytes are read, while the others are still being read.
+    std::vector<QByteArray> stored(missing.size());
+    std::vector<std::pair<size_t, std::future<QImage>>> others;
+    for (size_t i = missing.size(); i-- > 1;) {
+        stored[i] = FReader->Read(FRows.at(size_t(missing[i])).ID);
+        others.emplace_back(i, std::async(std::launch::async, [this, &missing, &stored, i] {
+                                return Decode(missing[i], stored[i]);
+                            }));
+    }
     std::vector<QImage> decoded(missing.size());
     std::exception_ptr failure;
     try {
-        if (!stored.empty())
-            decoded[0] = Decode(missing[0], stored[0]);
+        if (!missing.empty())
+            decoded[0] = Decode(missing[0], FReader->Read(FRows.at(size_t(missing[0])).ID));
     } catch (...) {
         failure = std::current_exception();
     }
-    for (size_t i = 0; i < others.size(); ++i) {
+    for (auto& [i, other] : others) {
         try {
-            decoded[i + 1] = others[i].get();
+            decoded[i] = other.get();
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();

@@ -34,9 +34,9 @@ private:
 
 class TPageCache {
 public:
-    // Five pages of a 300 dpi A4 scan (35 MB decoded each): the current spread, the next one
-    // and one more, while a title of any length is read in well under 400 MB.
-    static constexpr qint64 DefaultBudget = qint64(192) << 20;
+    // Six pages of a 300 dpi A4 scan (35 MB decoded each): the current spread, the one before
+    // and the next one, while a title of any length is read in under 400 MB.
+    static constexpr qint64 DefaultBudget = qint64(224) << 20;
 
     // rows: the title's page list by position (PAGE_ID order), images not needed.
     TPageCache(QString databasePath, std::vector<TPageRow> rows, qint64 budget = DefaultBudget,
