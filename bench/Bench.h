@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace kivaro::bench {
 
 using BenchFunction = void (*)();
@@ -13,6 +15,15 @@ struct Registration {
 
 // Prints one figure as "name: value unit" so runs can be compared line by line.
 void report(const QString& name, double value, const QString& unit);
+
+// The value below which this fraction of the values lie (0.5: the median).
+double percentile(std::vector<double> values, double fraction);
+
+// A memory figure of this process from /proc/self/status ("VmRSS:", "VmHWM:"), in MiB.
+double statusMiB(const char* field);
+
+// Starts the high-water mark over from what is resident now, so that a peak is one run's own.
+void resetPeakMemory();
 
 } // namespace kivaro::bench
 

@@ -2,8 +2,10 @@
 #include "bench/Bench.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTextStream>
 
+#include <algorithm>
 #include <map>
 
 namespace kivaro::bench {
@@ -20,6 +22,29 @@ Registration::Registration(const char* name, BenchFunction function) {
 void report(const QString& name, double value, const QString& unit) {
     QTextStream(stdout) << name << ": " << QString::number(value, 'f', 2) << ' ' << unit
                         << Qt::endl;
+}
+
+double percentile(std::vector<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(double(values.size()) * fraction))];
+}
+
+double statusMiB(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toDouble() /
+                   1024.0;
+    }
+    return 0;
+}
+
+void resetPeakMemory() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
 }
 
 } // namespace kivaro::bench

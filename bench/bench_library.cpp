@@ -29,7 +29,10 @@
 
 namespace {
 
+using kivaro::bench::percentile;
 using kivaro::bench::report;
+using kivaro::bench::resetPeakMemory;
+using kivaro::bench::statusMiB;
 const QString kMs = QStringLiteral("ms");
 
 constexpr int kScanWidth = 2480; // A4 at 300 dpi
@@ -75,30 +78,8 @@ QImage textPage(int number) {
     return page;
 }
 
-double percentile(std::vector<double> values, double fraction) {
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(double(values.size()) * fraction))];
-}
-
 double elapsedMs(const QElapsedTimer& clock) {
     return double(clock.nsecsElapsed()) / 1e6;
-}
-
-double peakMemoryMiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
-// Starts the peak over from what is resident now.
-void resetPeakMemory() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
 }
 
 // Writes a title straight into the store in one transaction, cycling a few pre-compressed pages:
@@ -210,7 +191,7 @@ KIVARO_BENCHMARK(library_reading) {
         Form1->WaitForDesk();
 
         resetPeakMemory();
-        const double residentBefore = peakMemoryMiB();
+        const double residentBefore = statusMiB("VmHWM:");
         clock.start();
         openTitle(QStringLiteral("Scans"));
         report(QStringLiteral("open 300-page title to first page (target 300 ms; floor ") +
@@ -220,7 +201,7 @@ KIVARO_BENCHMARK(library_reading) {
         report(QStringLiteral("peak resident memory reading the title through (target 400 MiB; "
                               "before opening ") +
                    QString::number(residentBefore, 'f', 0) + QStringLiteral(" MiB)"),
-               peakMemoryMiB(), QStringLiteral("MiB"));
+               statusMiB("VmHWM:"), QStringLiteral("MiB"));
         Form1->TrackBar1->setValue(0);
         Form1->doubleScreen->trigger();
         reportTurns(QStringLiteral("photo spread"), turnThrough(40), photoFloor);

@@ -22,29 +22,13 @@
 #include <algorithm>
 #include <thread>
 
+using kivaro::bench::resetPeakMemory;
+using kivaro::bench::statusMiB;
+
 namespace {
 
 double seconds(const QElapsedTimer& clock) {
     return double(clock.nsecsElapsed()) / 1e9;
-}
-
-double statusMiB(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toDouble() /
-                   1024.0;
-    }
-    return 0;
-}
-
-// The high-water mark starts again from the present size, so a figure is this run's own.
-void resetPeakMemory() {
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
 }
 
 QString textPdf(const QString& folder, int pages) {

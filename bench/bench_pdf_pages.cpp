@@ -17,6 +17,9 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -110,28 +113,24 @@ void ReportDocument(const QString& name, const QString& pdf) {
         setStoredPageRendering(p, screen);
         p.DDpi = 2 * physicalPixelDensity(screen);
     });
-    using kivaro::bench::report;
     const QString at = QStringLiteral("%1, %2 dpi").arg(name);
-    report(at.arg(logical) + QStringLiteral(", plain (floor): render"), plain.MsPerPage,
-           QStringLiteral("ms/page"));
-    report(at.arg(physicalPixelDensity(screen)) + QStringLiteral(", anti-aliased: render"),
-           sharp.MsPerPage, QStringLiteral("ms/page"));
-    report(QStringLiteral("  ratio to the floor"), sharp.MsPerPage / plain.MsPerPage,
-           QStringLiteral("x"));
-    report(at.arg(2 * physicalPixelDensity(screen)) + QStringLiteral(", anti-aliased: render"),
-           dense.MsPerPage, QStringLiteral("ms/page"));
-    report(QStringLiteral("  ratio to the floor"), dense.MsPerPage / plain.MsPerPage,
-           QStringLiteral("x"));
-    report(at.arg(logical) + QStringLiteral(", plain (floor): stored"), plain.KiBPerPage,
-           QStringLiteral("KiB/page"));
-    report(at.arg(physicalPixelDensity(screen)) + QStringLiteral(", anti-aliased: stored"),
-           sharp.KiBPerPage, QStringLiteral("KiB/page"));
-    report(QStringLiteral("  ratio to the floor"), sharp.KiBPerPage / plain.KiBPerPage,
-           QStringLiteral("x"));
-    report(at.arg(2 * physicalPixelDensity(screen)) + QStringLiteral(", anti-aliased: stored"),
-           dense.KiBPerPage, QStringLiteral("KiB/page"));
-    report(QStringLiteral("  ratio to the floor"), dense.KiBPerPage / plain.KiBPerPage,
-           QStringLiteral("x"));
+    const int physical = physicalPixelDensity(screen);
+    const std::vector<std::pair<QString, TPageCost>> settings{
+        {at.arg(logical) + QStringLiteral(", plain (floor)"), plain},
+        {at.arg(physical) + QStringLiteral(", anti-aliased"), sharp},
+        {at.arg(2 * physical) + QStringLiteral(", anti-aliased"), dense}};
+    const std::vector<std::tuple<QString, QString, double TPageCost::*>> figures{
+        {QStringLiteral("render"), QStringLiteral("ms/page"), &TPageCost::MsPerPage},
+        {QStringLiteral("stored"), QStringLiteral("KiB/page"), &TPageCost::KiBPerPage}};
+    using kivaro::bench::report;
+    for (const auto& [figure, unit, field] : figures) {
+        for (const auto& [label, cost] : settings) {
+            report(label + QStringLiteral(": ") + figure, cost.*field, unit);
+            if (&cost != &settings.front().second)
+                report(QStringLiteral("  ratio to the floor"), cost.*field / plain.*field,
+                       QStringLiteral("x"));
+        }
+    }
 }
 
 } // namespace

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <vector>
 
+using kivaro::bench::percentile;
+
 namespace {
 
 constexpr int kPageWidth = 1275;
@@ -52,11 +54,6 @@ QImage scannedPage(int number) {
     for (int i = 0; i < 20000; ++i)
         page.setPixel(random.bounded(kPageWidth), random.bounded(kPageHeight), qRgb(120, 120, 120));
     return page;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // Milliseconds of each of kTurns slider changes, stepping round through all positions.
@@ -100,10 +97,10 @@ KIVARO_BENCHMARK(reader_page_turn) {
         }
         kivaro::bench::report(QStringLiteral("stored page size"),
                               double(stored.front().size()) / 1024, QStringLiteral("KiB"));
-        kivaro::bench::report(QStringLiteral("decode one page, median"), median(decodes),
+        kivaro::bench::report(QStringLiteral("decode one page, median"), percentile(decodes, 0.5),
                               QStringLiteral("ms"));
-        kivaro::bench::report(QStringLiteral("single view turn, median of 50"), median(timeTurns()),
-                              QStringLiteral("ms"));
+        kivaro::bench::report(QStringLiteral("single view turn, median of 50"),
+                              percentile(timeTurns(), 0.5), QStringLiteral("ms"));
         // Not part of a turn, but what the user waits for next: scaling the page on screen.
         std::vector<double> paints;
         for (int paint = 0; paint < 20; ++paint) {
@@ -111,11 +108,11 @@ KIVARO_BENCHMARK(reader_page_turn) {
             Form1->Image1->repaint();
             paints.push_back(double(clock.nsecsElapsed()) / 1e6);
         }
-        kivaro::bench::report(QStringLiteral("single view paint, median of 20"), median(paints),
-                              QStringLiteral("ms"));
+        kivaro::bench::report(QStringLiteral("single view paint, median of 20"),
+                              percentile(paints, 0.5), QStringLiteral("ms"));
         Form1->doubleScreen->trigger();
-        kivaro::bench::report(QStringLiteral("spread view turn, median of 50"), median(timeTurns()),
-                              QStringLiteral("ms"));
+        kivaro::bench::report(QStringLiteral("spread view turn, median of 50"),
+                              percentile(timeTurns(), 0.5), QStringLiteral("ms"));
         Form1->BackExecute();
     }
     DataModule4.reset();

@@ -2,6 +2,7 @@
 // commands that are off meanwhile, and the wait that keeps the window answering.
 #include "app/MainWindow.h"
 #include "import/ImportJob.h"
+#include "store/PageStore.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -55,7 +56,11 @@ TImportResult TForm1::runImport(TImportKind kind, const TImportWork& work) {
         {Open, Action3, Back, doubleScreen, ReversePage, Delete, Action1, Action2, version});
     FImportCancel = false;
     FImportRunning = true;
-    const auto ended = qScopeGuard([this] { FImportRunning = false; });
+    const auto ended = qScopeGuard([this] {
+        FImportRunning = false;
+        // The rows were written through the worker's own connection: the desk reads them anew.
+        DataModule4->CloseQuery();
+    });
     const TImportEvents events = importEvents(kind);
     TImportResult result;
     try {

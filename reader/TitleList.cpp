@@ -59,13 +59,7 @@ TThumbRect TForm1::thumbnailRect(int width, int height) const {
 }
 
 QImage TForm1::loadFirstPage(const QString& title) {
-    std::optional<TDeskRow> row = DataModule4->FindDeskRow(title);
-    if (!row) {
-        // Imports write through a connection of their own: the open desk query may be older
-        // than the title.
-        DataModule4->OpenDeskQuery();
-        row = DataModule4->FindDeskRow(title);
-    }
+    const std::optional<TDeskRow> row = DataModule4->FindDeskRow(title);
     if (!row)
         return {};
     return decodePageImage(DataModule4->DeskImage(*row));
