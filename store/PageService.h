@@ -1,0 +1,49 @@
+// The page service: the one pool that runs every background job of the program (reader pages
+// and read-ahead, desk thumbnails, the title fetch, imports and their encoders).
+#pragma once
+
+#include <QFuture>
+#include <QObject>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
+
+// A job is a QtConcurrent task on this pool. A job that takes a QPromise<T>& reports progress
+// through it and sees cancel (QFuture::cancel) as promise.isCanceled(); its result or exception
+// reaches the caller through the QFuture, and a QFutureWatcher (or QFuture::then with a context)
+// delivers all of it to the watcher's thread by queued signal. Waiting for a result blocks; no
+// nested event loop is needed.
+class TPageService {
+public:
+    // The program's one service; made on first use, ended after main returns.
+    static TPageService& Instance();
+
+    TPageService();
+    ~TPageService();
+    TPageService(const TPageService&) = delete;
+    TPageService& operator=(const TPageService&) = delete;
+
+    template <typename Work, typename... Args> auto Run(Work&& work, Args&&... args) {
+        return QtConcurrent::run(&FPool, std::forward<Work>(work), std::forward<Args>(args)...);
+    }
+
+    // Threads the pool may run at once.
+    int Capacity() const { return FPool.maxThreadCount(); }
+    // Blocks until every job has ended.
+    void WaitIdle() { FPool.waitForDone(); }
+
+    // Held by a job while it waits for other jobs of the pool (an import for its encoders, a page
+    // for the page a worker decodes): the pool may start another thread meanwhile, so that waiting
+    // jobs can never hold every thread.
+    class TWaiting {
+    public:
+        TWaiting() { Instance().FPool.releaseThread(); }
+        ~TWaiting() { Instance().FPool.reserveThread(); }
+        TWaiting(const TWaiting&) = delete;
+        TWaiting& operator=(const TWaiting&) = delete;
+    };
+
+private:
+    QThreadPool FPool;
+};
