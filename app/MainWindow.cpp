@@ -4,8 +4,8 @@
 #include "app/BusyCursor.h"
 #include "app/ErrorReport.h"
 #include "import/ScratchFolder.h"
-#include "reader/ReaderInput.h"
-#include "store/PageCache.h"
+#include "reader/LoadingWindow.h"
+#include "reader/ReaderView.h"
 #include "store/PageStore.h"
 
 #include "gs/GS_Converter.h"
@@ -39,7 +39,6 @@ TForm1* Form1 = nullptr;
 namespace {
 
 const QColor kSkyBlue(166, 202, 240);
-const QString kImageHint = QStringLiteral("右クリック::Help");
 const QString kIndexingNote = QStringLiteral("Preparing the library for quick opening...");
 // Up to this size a file without indexes gets them at once, unnoticed.
 constexpr qint64 kQuietIndexingBytes = qint64(64) << 20;
@@ -80,7 +79,6 @@ TForm1::TForm1(QWidget* parent)
     CreateMenus();
     CreatePages();
     CreateBottomBars();
-    ReaderInput = std::make_unique<TReaderInput>(*this);
     // Thumbnail places depend on the desk's size: lay the hidden window out at its design size.
     layout()->activate();
     TabSheet1->layout()->activate();
@@ -88,6 +86,7 @@ TForm1::TForm1(QWidget* parent)
 }
 
 TForm1::~TForm1() {
+    FReader.reset();
     FormDestroy();
 }
 
@@ -112,6 +111,11 @@ void TForm1::CreateActions() {
     on(Action3, &QAction::triggered, this, [this] { Action3Execute(); });
     on(Back, &QAction::triggered, this, [this] { BackExecute(); });
     on(doubleScreen, &QAction::triggered, this, [this] { doubleScreenExecute(); });
+    // The check marks hold for every title, whoever sets them.
+    connect(doubleScreen, &QAction::toggled, this,
+            [this](bool checked) { FReader->SetSpreadsChecked(checked); });
+    connect(Action2, &QAction::toggled, this,
+            [this](bool checked) { FReader->SetMirror(checked); });
     on(ReversePage, &QAction::triggered, this, [this] { ReversePageExecute(); });
     on(Delete, &QAction::triggered, this, [this] { DeleteExecute(); });
     on(Action1, &QAction::triggered, this, [this] { Action1Execute(); });
@@ -179,20 +183,19 @@ void TForm1::CreatePages() {
     PageControl1->tabBar()->installEventFilter(this);
     PageControl1->installEventFilter(this);
     PageControl1->setMouseTracking(true);
+    CreateReader();
     TabSheet1 = new QWidget;
-    TabSheet2 = new QWidget;
-    TabSheet3 = new QWidget;
     TabSheet4 = new QWidget;
     TabSheet5 = new QWidget;
     int number = 1;
-    for (QWidget* sheet : {TabSheet1, TabSheet2, TabSheet3, TabSheet4, TabSheet5})
+    for (QWidget* sheet :
+         {TabSheet1, FReader->SinglePage(), FReader->SpreadPage(), TabSheet4, TabSheet5})
         PageControl1->addTab(sheet, QStringLiteral("TabSheet%1").arg(number++));
     PageControl1->setCurrentIndex(pgLibrary);
     SheetArea()->installEventFilter(this);
     row->addWidget(PageControl1, 1);
 
     CreateLibraryPage();
-    CreateReaderPages();
     CreateHelpPage();
     CreateSettingsPage();
     CreateProgressPanel();
@@ -231,16 +234,13 @@ void TForm1::CreateLibraryPage() {
     layout->addWidget(PaintBox1, 1);
 }
 
-void TForm1::CreateReaderPages() {
-    auto* singleLayout = new QVBoxLayout(TabSheet2);
-    singleLayout->setContentsMargins(0, 0, 0, 0);
-    Image1 = new TImage(TImage::TFit::Proportional, TabSheet2);
-    Image1->setToolTip(kImageHint);
-    singleLayout->addWidget(Image1);
-
-    // The spread page places its two pictures itself.
-    Image2 = new TImage(TImage::TFit::Stretch, TabSheet3);
-    Image3 = new TImage(TImage::TFit::Stretch, TabSheet3);
+void TForm1::CreateReader() {
+    FReader = std::make_unique<TReaderView>(DataModule4->FileName(), *PageControl1);
+    // Direct: the display routine goes on with the page it asked for showing.
+    connect(
+        FReader.get(), &TReaderView::SheetWanted, this,
+        [this](TSheets::TPage page) { SetActivePage(page); }, Qt::DirectConnection);
+    connect(FReader.get(), &TReaderView::StatusText, this, &TForm1::SetStatusText);
 }
 
 void TForm1::CreateHelpPage() {
@@ -296,6 +296,9 @@ void TForm1::CreateSettingsPage() {
     on(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, Back, &QAction::trigger);
     on(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
+    // Turning is allowed while the window stays on top, however the box gets its check.
+    connect(CheckBox1, &QCheckBox::toggled, this,
+            [this](bool checked) { FReader->SetTurnAllowed(checked); });
     UpDown1->OnClick = [this] { Guarded([this] { UpDown1Click(); }); };
     TabSheet5->installEventFilter(this);
     for (QWidget* control : TabSheet5->findChildren<QWidget*>())
@@ -334,19 +337,7 @@ void TForm1::CreateProgressPanel() {
 void TForm1::CreateBottomBars() {
     auto* column = qobject_cast<QVBoxLayout*>(centralWidget()->layout());
 
-    Panel2 = new QWidget(centralWidget());
-    Panel2->setFixedHeight(41);
-    auto* sliderLayout = new QHBoxLayout(Panel2);
-    sliderLayout->setContentsMargins(0, 0, 0, 0);
-    TrackBar1 = new QSlider(Qt::Horizontal, Panel2);
-    TrackBar1->setRange(0, 0);
-    TrackBar1->setSingleStep(1);
-    TrackBar1->setPageStep(1);
-    TrackBar1->setTickPosition(QSlider::TicksBelow);
-    sliderLayout->addWidget(TrackBar1);
-    on(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
-    Panel2->hide();
-    column->addWidget(Panel2);
+    column->addWidget(FReader->SliderPanel());
 
     ToolBar2 = new QToolBar(centralWidget());
     ToolBar2->setFixedHeight(29);
@@ -372,10 +363,6 @@ void TForm1::CreateBottomBars() {
         StatusBar1->addWidget(StatusPanels[i]);
     }
     setStatusBar(StatusBar1);
-
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(1000);
-    on(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 }
 
 void TForm1::LoadCursors() {
@@ -404,9 +391,6 @@ void TForm1::FormCreate() {
             });
         });
     }
-    TabSheet3->setToolTip(Image1->toolTip());
-    TabSheet3Resize(TabSheet3);
-    pageList.clear();
     hyousi = true;
     RemoveScratchFolder();
 }
@@ -424,7 +408,6 @@ void TForm1::RemoveScratchFolder() {
 }
 
 void TForm1::FormDestroy() {
-    pageList.clear();
     ListBox1->clear();
 }
 
@@ -441,7 +424,7 @@ void TForm1::SetActivePage(int index) {
 }
 
 void TForm1::ReturnFromHelp() {
-    SetActivePage(double_ == pgSingle ? pgSinglePage : pgSpread);
+    SetActivePage(FReader->ReadingPage());
 }
 
 void TForm1::PageControl1MouseEnter() {
@@ -543,6 +526,50 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
-    if (!ReaderInput->KeyPress(event))
+    // Esc leaves the reader from wherever the key arrives.
+    if (event->key() == Qt::Key_Escape) {
+        Guarded([this] { BackExecute(); });
+        return;
+    }
+    if (!Guarded([&] { return FReader->KeyPress(event); }))
         QMainWindow::keyPressEvent(event);
+}
+
+// --- the reader's commands ---------------------------------------------------------------------
+
+void TForm1::ListBox1DblClick() {
+    if (SelectedTitle() < 0)
+        return;
+    FReader->Session().Close();
+    if (Form3->exec() != QDialog::Accepted)
+        return;
+    // The loading window hands the page list over; the session keeps it from here on.
+    std::vector<TPageRow> pages = DataModule4->FDMemTable1.Rows();
+    DataModule4->FDMemTable1.Close();
+    Back->setEnabled(true);
+    doubleScreen->setEnabled(true);
+    ReversePage->setEnabled(true);
+    FReader->Open(std::move(pages));
+}
+
+void TForm1::BackExecute() {
+    FReader->Close();
+    SetActivePage(pgLibrary);
+    ReversePage->setEnabled(false);
+}
+
+void TForm1::doubleScreenExecute() {
+    FReader->ShowSpreadsChoice();
+}
+
+void TForm1::ReversePageExecute() {
+    FReader->SetReverse(ReversePage->isChecked());
+}
+
+void TForm1::Action2Execute() {
+    FReader->MirrorSlider();
+}
+
+void TForm1::UpDown1Click() {
+    FReader->SetTurnInterval(UpDown1->Position());
 }

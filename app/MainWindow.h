@@ -2,8 +2,8 @@
 // and the reader. Its member functions live in app/ (window, settings), import/ and reader/.
 #pragma once
 
+#include "app/Sheets.h"
 #include "app/Widgets.h"
-#include "reader/PageLayout.h"
 
 #include <QMainWindow>
 #include <QPoint>
@@ -24,16 +24,13 @@ class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-class QSlider;
 class QStatusBar;
 class QTabWidget;
-class QTimer;
 class QToolBar;
 class QToolButton;
 class QListWidgetItem;
 class QMenuBar;
-class TReaderInput;
-class TPageCache;
+class TReaderView;
 class TDeskThumbnails;
 struct TDeskThumbnail;
 class TGS_PdfConverter;
@@ -50,21 +47,13 @@ struct TThumbRect {
 };
 Q_DECLARE_METATYPE(TThumbRect)
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public TSheets {
     Q_OBJECT
 public:
-    // Pages of PageControl1.
-    enum TPage { pgLibrary = 0, pgSinglePage = 1, pgSpread = 2, pgHelp = 3, pgSettings = 4 };
-
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // --- state shared by import and reader, in declaration order ---
-    TPageState double_ = pgSingle; // "double" in the design; a C++ keyword
-    bool reverse = false;
-    bool dm = false;
-    std::vector<TPageLayout> pageList;
-    QPoint dp;
+    // --- state shared by the imports, in declaration order ---
     bool hyousi = false;
     QString title;
     QStringList arr;
@@ -81,7 +70,7 @@ public:
     // Switches pages; the only way the active page changes.
     void SetActivePage(int index);
     int ActivePage() const;
-    // The reading page that matches double_: the single page or the spread page.
+    // The reading page that matches the open title's view: the single page or the spread page.
     void ReturnFromHelp();
     QString StatusText(int panel) const;
     void SetStatusText(int panel, const QString& text);
@@ -91,6 +80,16 @@ public:
     void Button1Click();
     void CheckBox1Click();
     void versionExecute();
+
+    // --- reader: the view and the shell's part in it ---
+    TReaderView& Reader() const { return *FReader; }
+    // Opens the selected title through the loading window.
+    void ListBox1DblClick();
+    void BackExecute();
+    void doubleScreenExecute();
+    void ReversePageExecute();
+    void Action2Execute();
+    void UpDown1Click();
 
     // --- title list and desk (reader/TitleList.cpp) ---
     TThumbRect thumbnailRect(int width, int height) const;
@@ -134,58 +133,6 @@ public:
     // The converter that renders a PDF during its import.
     std::unique_ptr<TGS_PdfConverter> pdf;
 
-    // --- reader (reader/Reader.cpp) ---
-    void ListBox1DblClick();
-    void TrackBar1Change();
-    void Action2Execute();
-    void BackExecute();
-    bool FormKeyDown(QKeyEvent* event);
-    void Image1MoueDown(QMouseEvent* event);
-    void Image1MouseMove(QMouseEvent* event);
-    void Image1MouseUp(QMouseEvent* event);
-    void Image1DblClick(QMouseEvent* event);
-    // Slider index: the position, mirrored while "&Return" is checked.
-    int SliderIndex() const;
-    // Shows the current row of FDMemTable1 on the single page.
-    void ShowSinglePage();
-    // Decoded pages of the open title; made for the title in FDMemTable1, dropped by Back.
-    std::unique_ptr<TPageCache> PageCache;
-    TPageCache& TitlePages();
-    // Positions in FDMemTable1 of the pages on a screen of the current view.
-    std::vector<int> ScreenPositions(int screen) const;
-    // After a screen is shown, the next screens in reading direction and the one behind are
-    // decoded on workers.
-    void ReadAhead(int screen);
-    int ReadDirection = 1;
-    int LastScreen = 0;
-    // The picture pressed last: a double click acts on its zone.
-    TImage* PressedImage = nullptr;
-    // What a press on a page does in every view: the right button opens help, the left one
-    // turns in a side zone. True for a left press in the middle zone, which each view handles.
-    bool PagePressInMiddle(QMouseEvent* event, TCursorNumber zone);
-
-    // --- spreads (reader/Spreads.cpp) ---
-    void doubleScreenExecute();
-    void ReversePageExecute();
-    void TabSheet3Resize(QObject* sender);
-    void TabSheet3MouseMove(QObject* sender, const QPoint& pos);
-    void Image2MouseDown(QObject* sender, QMouseEvent* event);
-    void Image2MouseMove(TImage* sender, QMouseEvent* event);
-    // The spread branch of the display routine.
-    void ShowSpreadScreen();
-    // Zone cursor last given to TabSheet3, which has no cursor number of its own.
-    TCursorNumber TabSheet3Cursor = TCursorNumber::Default;
-
-    // --- automatic page turning (reader/PageTurn.cpp) ---
-    void UpDown1Click();
-    void togglePageTurn();
-    void Timer1Timer();
-    // Timer1's on/off state. A QTimer with interval 0 would fire without pause, so a timer
-    // switched on with interval 0 is only marked on here and never ticks.
-    bool Timer1Enabled() const { return FTimer1Enabled; }
-    void SetTimer1Enabled(bool enabled);
-    bool FTimer1Enabled = false;
-
     // --- controls ---
     QMenuBar* ActionMainMenuBar1 = nullptr;
     QAction* Open = nullptr;
@@ -200,16 +147,11 @@ public:
 
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;
-    QWidget* TabSheet2 = nullptr;
-    QWidget* TabSheet3 = nullptr;
     QWidget* TabSheet4 = nullptr;
     QWidget* TabSheet5 = nullptr;
 
     TListBox* ListBox1 = nullptr;
     TPaintBox* PaintBox1 = nullptr;
-    TImage* Image1 = nullptr;
-    TImage* Image2 = nullptr;
-    TImage* Image3 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
 
     QWidget* Panel1 = nullptr;
@@ -217,8 +159,6 @@ public:
     QProgressBar* ProgressBar2 = nullptr;
     QLabel* ImportCount = nullptr;
     QPushButton* CancelImport = nullptr;
-    QWidget* Panel2 = nullptr;
-    QSlider* TrackBar1 = nullptr;
     QToolBar* ToolBar2 = nullptr;
     QToolButton* ToolButton5 = nullptr;
     QToolButton* ToolButton7 = nullptr;
@@ -226,7 +166,6 @@ public:
     std::array<QLabel*, 4> StatusPanels{};
     QMenu* PopupMenu1 = nullptr;
     QAction* D1 = nullptr;
-    QTimer* Timer1 = nullptr;
 
     // settings page
     QLabel* Label1 = nullptr;
@@ -268,10 +207,10 @@ private:
     // PageControl1MouseEnter when the pointer comes onto the page control itself.
     void TrackPageControlPointer(QWidget* watched, QEvent* event);
     bool FPointerOnPageControl = false;
-    // Routes input on the reading pages; the window's own filter leaves those to it.
-    // Owned here, not by Qt: the filter reads this window, so it must go before the child
-    // widgets, whose destruction still sends events.
-    std::unique_ptr<TReaderInput> ReaderInput;
+    void CreateReader();
+    // Owned here, not by Qt: its input filters read the reading pages, so it must go before the
+    // child widgets, whose destruction still sends events.
+    std::unique_ptr<TReaderView> FReader;
     void AppendDeskRows(bool skipListed, bool inBackground);
     void PlaceThumbnail(const TDeskThumbnail& thumbnail);
     void ReportDeskFailures();

@@ -7,6 +7,7 @@
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "reader/ReaderView.h"
 #include "reader/DeskThumbnails.h"
 #include "store/PageCache.h"
 #include "store/PageImage.h"
@@ -116,11 +117,11 @@ void openTitle(const QString& title) {
 std::vector<double> turnThrough(int turns) {
     std::vector<double> times;
     QElapsedTimer clock;
-    for (int turn = 0; turn < turns && Form1->TrackBar1->value() < Form1->TrackBar1->maximum();
+    for (int turn = 0; turn < turns && Form1->findChild<QSlider*>(QStringLiteral("TrackBar1"))->value() < Form1->findChild<QSlider*>(QStringLiteral("TrackBar1"))->maximum();
          ++turn) {
-        Form1->PageCache->WaitIdle();
+        Form1->Reader().Session().PageCache().WaitIdle();
         clock.start();
-        Form1->TrackBar1->setValue(Form1->TrackBar1->value() + 1);
+        Form1->findChild<QSlider*>(QStringLiteral("TrackBar1"))->setValue(Form1->findChild<QSlider*>(QStringLiteral("TrackBar1"))->value() + 1);
         times.push_back(elapsedMs(clock));
     }
     return times;
@@ -137,12 +138,12 @@ void reportTurns(const QString& what, const std::vector<double>& times, double f
 double medianJump(double floor) {
     std::vector<double> times;
     QElapsedTimer clock;
-    const int maximum = Form1->TrackBar1->maximum();
+    const int maximum = Form1->findChild<QSlider*>(QStringLiteral("TrackBar1"))->maximum();
     for (int jump = 0; jump < 6; ++jump) {
-        Form1->PageCache->WaitIdle();
-        const int target = (Form1->TrackBar1->value() + maximum / 2 + jump * 7) % (maximum + 1);
+        Form1->Reader().Session().PageCache().WaitIdle();
+        const int target = (Form1->findChild<QSlider*>(QStringLiteral("TrackBar1"))->value() + maximum / 2 + jump * 7) % (maximum + 1);
         clock.start();
-        Form1->TrackBar1->setValue(target);
+        Form1->findChild<QSlider*>(QStringLiteral("TrackBar1"))->setValue(target);
         times.push_back(elapsedMs(clock));
     }
     Q_UNUSED(floor);
@@ -202,7 +203,7 @@ KIVARO_BENCHMARK(library_reading) {
                               "before opening ") +
                    QString::number(residentBefore, 'f', 0) + QStringLiteral(" MiB)"),
                statusMiB("VmHWM:"), QStringLiteral("MiB"));
-        Form1->TrackBar1->setValue(0);
+        Form1->findChild<QSlider*>(QStringLiteral("TrackBar1"))->setValue(0);
         Form1->doubleScreen->trigger();
         reportTurns(QStringLiteral("photo spread"), turnThrough(40), photoFloor);
         report(QStringLiteral("jump in spread view, median (target 1.2 x floor = ") +
@@ -213,7 +214,7 @@ KIVARO_BENCHMARK(library_reading) {
 
         openTitle(QStringLiteral("Text"));
         reportTurns(QStringLiteral("text single"), turnThrough(40), textFloor);
-        Form1->TrackBar1->setValue(0);
+        Form1->findChild<QSlider*>(QStringLiteral("TrackBar1"))->setValue(0);
         Form1->doubleScreen->trigger();
         reportTurns(QStringLiteral("text spread"), turnThrough(25), textFloor);
         Form1->doubleScreen->trigger();

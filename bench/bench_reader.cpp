@@ -5,6 +5,7 @@
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "reader/ReaderView.h"
 #include "store/PageImage.h"
 #include "store/PageStore.h"
 #include "tests/support/PageRows.h"
@@ -61,9 +62,9 @@ std::vector<double> timeTurns() {
     std::vector<double> times;
     QElapsedTimer clock;
     for (int turn = 0; turn < kTurns; ++turn) {
-        const int next = (Form1->TrackBar1->value() + 1) % (Form1->TrackBar1->maximum() + 1);
+        const int next = (Form1->findChild<QSlider*>(QStringLiteral("TrackBar1"))->value() + 1) % (Form1->findChild<QSlider*>(QStringLiteral("TrackBar1"))->maximum() + 1);
         clock.start();
-        Form1->TrackBar1->setValue(next);
+        Form1->findChild<QSlider*>(QStringLiteral("TrackBar1"))->setValue(next);
         times.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
     return times;
@@ -105,7 +106,7 @@ KIVARO_BENCHMARK(reader_page_turn) {
         std::vector<double> paints;
         for (int paint = 0; paint < 20; ++paint) {
             clock.start();
-            Form1->Image1->repaint();
+            Form1->findChild<QWidget*>(QStringLiteral("Image1"))->repaint();
             paints.push_back(double(clock.nsecsElapsed()) / 1e6);
         }
         kivaro::bench::report(QStringLiteral("single view paint, median of 20"),

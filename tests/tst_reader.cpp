@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "reader/LoadingWindow.h"
+#include "reader/ReaderView.h"
 #include "store/PageCache.h"
 #include "store/PageStore.h"
 #include "tests/support/PageRows.h"
@@ -75,6 +76,17 @@ void clickAt(QWidget* widget, QPoint pos, Qt::MouseButton button = Qt::LeftButto
     sendMouse(widget, QEvent::MouseButtonPress, pos, button);
     sendMouse(widget, QEvent::MouseButtonRelease, pos, button);
 }
+
+// The reader's widgets, found by their names.
+template <typename T = QWidget> T* named(const char* name) {
+    return Form1->findChild<T*>(QLatin1String(name));
+}
+TImage* image1() { return named<TImage>("Image1"); }
+TImage* image2() { return named<TImage>("Image2"); }
+TImage* image3() { return named<TImage>("Image3"); }
+QSlider* trackBar() { return named<QSlider>("TrackBar1"); }
+QWidget* spreadSheet() { return named("TabSheet3"); }
+QWidget* sliderPanel() { return named("Panel2"); }
 
 enum class TInput { Key, LeftZone, RightZone };
 enum class TZone { Left, Middle, Right };
@@ -153,20 +165,20 @@ private:
             return false;
         Form1->ListBox1->setCurrentItem(items.first());
         Form1->ListBox1DblClick();
-        return DataModule4->FDMemTable1.Active();
+        return Form1->Reader().Session().IsOpen();
     }
     // Moves the slider to the page (or screen) with this index in reading order.
     void goToIndex(int index) {
-        const int maximum = Form1->TrackBar1->maximum();
-        Form1->TrackBar1->setValue(Form1->Action2->isChecked() ? maximum - index : index);
+        const int maximum = trackBar()->maximum();
+        trackBar()->setValue(Form1->Action2->isChecked() ? maximum - index : index);
     }
-    int singlePage() const { return shownPage(Form1->Image1); }
+    int singlePage() const { return shownPage(image1()); }
     QPoint leftZone(const QWidget* image) const { return {5, image->height() / 2}; }
     QPoint rightZone(const QWidget* image) const {
         return {image->width() - 5, image->height() / 2};
     }
     QPoint middleZone() const {
-        return {Form1->PageControl1->width() / 2, Form1->Image1->height() / 2};
+        return {Form1->PageControl1->width() / 2, image1()->height() / 2};
     }
 };
 
@@ -201,12 +213,12 @@ void TestReader::openingShowsTheFirstPageAtTheRightEnd() {
     QCOMPARE(Form3->result(), int(QDialog::Accepted));
     QCOMPARE(Form1->ActivePage(), int(TForm1::pgSinglePage));
     QCOMPARE(singlePage(), 1);
-    QCOMPARE(Form1->TrackBar1->value(), position);
+    QCOMPARE(trackBar()->value(), position);
     QCOMPARE(Form1->StatusText(1), positions);
     QCOMPARE(Form1->StatusText(3), QStringLiteral("1"));
-    QCOMPARE(Form1->double_, spreads ? pgSemi : pgSingle);
-    QVERIFY(Form1->Panel2->isVisible());
-    QCOMPARE(Form1->focusWidget(), Form1->TrackBar1);
+    QCOMPARE(Form1->Reader().Session().State(), spreads ? pgSemi : pgSingle);
+    QVERIFY(sliderPanel()->isVisible());
+    QCOMPARE(Form1->focusWidget(), trackBar());
     QVERIFY(Form1->Back->isEnabled() && Form1->doubleScreen->isEnabled());
     QVERIFY(Form1->ReversePage->isEnabled());
     QVERIFY(reports.isEmpty());
@@ -230,9 +242,9 @@ void TestReader::keysOnTheListOpenTheSelectedTitle() {
     Form1->ListBox1->setCurrentRow(1);
     Form1->ListBox1->setFocus();
     QTest::keyClick(Form1->ListBox1, Qt::Key(key));
-    QCOMPARE(DataModule4->FDMemTable1.Active(), opens);
+    QCOMPARE(Form1->Reader().Session().IsOpen(), opens);
     if (opens) {
-        QCOMPARE(DataModule4->FDMemTable1.RecordCount(), 3);
+        QCOMPARE(int(Form1->Reader().Session().Pages().size()), 3);
         QCOMPARE(Form1->ActivePage(), int(TForm1::pgSinglePage));
         QCOMPARE(singlePage(), 1);
     } else {
@@ -261,7 +273,7 @@ void TestReader::titleWithASingleQuoteOpens() {
         appendTitle(db, QStringLiteral("Don't look"), colouredPages(3));
     });
     QVERIFY(openTitle(QStringLiteral("Don't look")));
-    QCOMPARE(DataModule4->FDMemTable1.RecordCount(), 3);
+    QCOMPARE(int(Form1->Reader().Session().Pages().size()), 3);
     QCOMPARE(Form1->StatusText(1), QStringLiteral("3"));
     QVERIFY(reports.isEmpty());
 }
@@ -275,12 +287,12 @@ void TestReader::secondTitleReplacesTheFirstOnesRows() {
     goToIndex(3); // the slider keeps a position the second title does not have
     Form1->BackExecute();
     QVERIFY(openTitle(QStringLiteral("Second")));
-    const std::vector<TPageRow>& rows = DataModule4->FDMemTable1.Rows();
+    const std::vector<TPageRow>& rows = Form1->Reader().Session().Pages();
     QCOMPARE(rows.size(), size_t(2));
     for (const TPageRow& row : rows)
         QCOMPARE(row.TITLE, QStringLiteral("Second"));
-    QCOMPARE(Form1->TrackBar1->maximum(), 1);
-    QCOMPARE(Form1->TrackBar1->value(), 0);
+    QCOMPARE(trackBar()->maximum(), 1);
+    QCOMPARE(trackBar()->value(), 0);
     QCOMPARE(singlePage(), 1);
     QCOMPARE(Form1->StatusText(3), QStringLiteral("1"));
 }
@@ -313,9 +325,9 @@ void TestReader::escDuringTheFetchAbortsAndKeepsTheLibrary() {
     esc.start();
     QVERIFY(!openTitle(QStringLiteral("Big")));
     QCOMPARE(Form3->result(), TForm3::mrAbort);
-    QVERIFY(!DataModule4->FDMemTable1.Active());
+    QVERIFY(!Form1->Reader().Session().IsOpen());
     QCOMPARE(Form1->ActivePage(), int(TForm1::pgLibrary));
-    QVERIFY(!Form1->Panel2->isVisible());
+    QVERIFY(!sliderPanel()->isVisible());
     QVERIFY(reports.isEmpty());
 }
 
@@ -329,7 +341,7 @@ void TestReader::fetchErrorIsReportedAndTheTitleStaysClosed() {
     QCOMPARE(reports.size(), 1);
     QCOMPARE(Form3->result(), TForm3::mrAbort);
     QCOMPARE(Form1->ActivePage(), int(TForm1::pgLibrary));
-    QVERIFY(!Form1->Panel2->isVisible());
+    QVERIFY(!sliderPanel()->isVisible());
     // Once the file is free again the title opens.
     QVERIFY(openTitle());
 }
@@ -385,34 +397,34 @@ void TestReader::keysAndZonesTurnPages() {
     QCOMPARE(singlePage(), from);
     switch (input) {
     case TInput::Key:
-        QTest::keyClick(Form1->TrackBar1, Qt::Key(key));
+        QTest::keyClick(trackBar(), Qt::Key(key));
         break;
     case TInput::LeftZone:
-        clickAt(Form1->Image1, leftZone(Form1->Image1));
+        clickAt(image1(), leftZone(image1()));
         break;
     case TInput::RightZone:
-        clickAt(Form1->Image1, rightZone(Form1->Image1));
+        clickAt(image1(), rightZone(image1()));
         break;
     }
     QCOMPARE(singlePage(), to);
     QCOMPARE(Form1->StatusText(3), QString::number(to));
-    QCOMPARE(Form1->SliderIndex(), to - 1);
+    QCOMPARE(Form1->Reader().SliderIndex(), to - 1);
     QVERIFY(reports.isEmpty());
 }
 
 void TestReader::onePageTitleStaysPut() {
     startWith(1);
     QVERIFY(openTitle());
-    QCOMPARE(Form1->TrackBar1->maximum(), 0);
+    QCOMPARE(trackBar()->maximum(), 0);
     QCOMPARE(Form1->StatusText(1), QStringLiteral("1"));
     for (int key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Home, Qt::Key_End, Qt::Key_PageDown})
-        QTest::keyClick(Form1->TrackBar1, Qt::Key(key));
-    clickAt(Form1->Image1, leftZone(Form1->Image1));
-    clickAt(Form1->Image1, rightZone(Form1->Image1));
+        QTest::keyClick(trackBar(), Qt::Key(key));
+    clickAt(image1(), leftZone(image1()));
+    clickAt(image1(), rightZone(image1()));
     Form1->doubleScreen->trigger();
-    Form1->Timer1Timer();
+    Form1->Reader().TurnPage();
     QCOMPARE(singlePage(), 1);
-    QCOMPARE(Form1->TrackBar1->value(), 0);
+    QCOMPARE(trackBar()->value(), 0);
     QCOMPARE(Form1->StatusText(3), QStringLiteral("1"));
     QVERIFY(reports.isEmpty());
 }
@@ -422,14 +434,14 @@ void TestReader::mirrorKeepsThePage() {
     QVERIFY(openTitle());
     goToIndex(2);
     Form1->Action2->trigger();
-    QCOMPARE(Form1->TrackBar1->value(), 2);
+    QCOMPARE(trackBar()->value(), 2);
     goToIndex(1);
-    QCOMPARE(Form1->TrackBar1->value(), 3);
+    QCOMPARE(trackBar()->value(), 3);
     Form1->Action2->trigger();
-    QCOMPARE(Form1->TrackBar1->value(), 1);
+    QCOMPARE(trackBar()->value(), 1);
     QCOMPARE(singlePage(), 2);
     Form1->Action2->trigger();
-    QCOMPARE(Form1->TrackBar1->value(), 3);
+    QCOMPARE(trackBar()->value(), 3);
     QCOMPARE(singlePage(), 2);
 }
 
@@ -440,18 +452,18 @@ void TestReader::escReturnsToTheLibraryAndBlanks() {
     QVERIFY(openTitle());
     goToIndex(1);
     QCOMPARE(Form1->ActivePage(), int(TForm1::pgSpread));
-    QTest::keyClick(Form1->TrackBar1, Qt::Key_Escape);
+    QTest::keyClick(trackBar(), Qt::Key_Escape);
     for (int pass = 0; pass < 2; ++pass) {
         // Back on the library page repeats the same steps without harm.
         if (pass == 1)
             Form1->Back->trigger();
         QCOMPARE(Form1->ActivePage(), int(TForm1::pgLibrary));
-        QVERIFY(!Form1->Panel2->isVisible());
-        QVERIFY(!DataModule4->FDMemTable1.Active());
+        QVERIFY(!sliderPanel()->isVisible());
+        QVERIFY(!Form1->Reader().Session().IsOpen());
         QVERIFY(!Form1->ReversePage->isEnabled());
         QVERIFY(Form1->Back->isEnabled() && Form1->doubleScreen->isEnabled());
         QVERIFY(Form1->doubleScreen->isChecked());
-        for (const TImage* image : {Form1->Image1, Form1->Image2, Form1->Image3})
+        for (const TImage* image : {image1(), image2(), image3()})
             QVERIFY(isBlank(image));
         // The closed title's page numbers go; the captions stay.
         QCOMPARE(Form1->StatusText(1), QString());
@@ -470,11 +482,11 @@ void TestReader::damagedPageIsReportedAndThePreviousPictureStays() {
                           QStringLiteral("Book"), 0});
     });
     QVERIFY(openTitle());
-    QTest::keyClick(Form1->TrackBar1, Qt::Key_Right);
+    QTest::keyClick(trackBar(), Qt::Key_Right);
     QCOMPARE(reports.size(), 1);
     QCOMPARE(singlePage(), 1);
-    QCOMPARE(Form1->TrackBar1->value(), 1);
-    QTest::keyClick(Form1->TrackBar1, Qt::Key_Right);
+    QCOMPARE(trackBar()->value(), 1);
+    QTest::keyClick(trackBar(), Qt::Key_Right);
     QCOMPARE(singlePage(), 3);
     QCOMPARE(reports.size(), 1);
 }
@@ -483,9 +495,9 @@ void TestReader::rightButtonOpensHelp() {
     startWith(3);
     QVERIFY(openTitle());
     goToIndex(1);
-    clickAt(Form1->Image1, middleZone(), Qt::MiddleButton);
+    clickAt(image1(), middleZone(), Qt::MiddleButton);
     QCOMPARE(Form1->ActivePage(), int(TForm1::pgSinglePage));
-    clickAt(Form1->Image1, leftZone(Form1->Image1), Qt::RightButton);
+    clickAt(image1(), leftZone(image1()), Qt::RightButton);
     QCOMPARE(Form1->ActivePage(), int(TForm1::pgHelp));
     QCOMPARE(singlePage(), 2);
 }
@@ -494,11 +506,11 @@ void TestReader::doubleClickInTheMiddleMaximisesAndRestores() {
     startWith(3);
     QVERIFY(openTitle());
     const auto doubleClick = [](QPoint pos) {
-        clickAt(Form1->Image1, pos);
-        sendMouse(Form1->Image1, QEvent::MouseButtonDblClick, pos, Qt::LeftButton);
-        sendMouse(Form1->Image1, QEvent::MouseButtonRelease, pos, Qt::LeftButton);
+        clickAt(image1(), pos);
+        sendMouse(image1(), QEvent::MouseButtonDblClick, pos, Qt::LeftButton);
+        sendMouse(image1(), QEvent::MouseButtonRelease, pos, Qt::LeftButton);
     };
-    doubleClick(leftZone(Form1->Image1));
+    doubleClick(leftZone(image1()));
     QVERIFY(!Form1->isMaximized());
     doubleClick(middleZone());
     QVERIFY(Form1->isMaximized());
@@ -541,7 +553,7 @@ void TestReader::doubleClickPressesTwice() {
     goToIndex(2);
     Form1->CheckBox1->setChecked(true);
     // The spread page's sides are the page itself, its middle is a picture.
-    QWidget* page = spreads ? Form1->TabSheet3 : Form1->Image1;
+    QWidget* page = spreads ? spreadSheet() : image1();
     const int y = page->height() / 2;
     QPoint pos;
     switch (zone) {
@@ -559,11 +571,11 @@ void TestReader::doubleClickPressesTwice() {
     QWindow* window = Form1->windowHandle();
     QTest::mouseMove(window, pos);
     QTest::mouseDClick(window, Qt::LeftButton, {}, pos);
-    QCOMPARE(Form1->SliderIndex(), index);
-    QCOMPARE(Form1->Image1->toolTip(), hint);
-    QVERIFY(!Form1->Timer1->isActive());
+    QCOMPARE(Form1->Reader().SliderIndex(), index);
+    QCOMPARE(image1()->toolTip(), hint);
+    QVERIFY(!Form1->Reader().Timer()->isActive());
     QCOMPARE(Form1->isMaximized(), maximised);
-    QVERIFY(!Form1->dm);
+    QVERIFY(!Form1->Reader().Dragging());
     QVERIFY(reports.isEmpty());
 }
 
@@ -572,14 +584,14 @@ void TestReader::dragInTheMiddleMovesTheWindow() {
     QVERIFY(openTitle());
     const QPoint grab = middleZone();
     const QPoint before = Form1->pos();
-    sendMouse(Form1->Image1, QEvent::MouseMove, grab, Qt::NoButton);
-    sendMouse(Form1->Image1, QEvent::MouseButtonPress, grab, Qt::LeftButton);
-    QVERIFY(Form1->dm);
-    sendMouse(Form1->Image1, QEvent::MouseMove, grab + QPoint(10, 20), Qt::LeftButton);
+    sendMouse(image1(), QEvent::MouseMove, grab, Qt::NoButton);
+    sendMouse(image1(), QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    QVERIFY(Form1->Reader().Dragging());
+    sendMouse(image1(), QEvent::MouseMove, grab + QPoint(10, 20), Qt::LeftButton);
     QCOMPARE(Form1->pos(), before + QPoint(10, 20));
-    sendMouse(Form1->Image1, QEvent::MouseButtonRelease, grab, Qt::LeftButton);
-    QVERIFY(!Form1->dm);
-    sendMouse(Form1->Image1, QEvent::MouseMove, grab + QPoint(30, 30), Qt::NoButton);
+    sendMouse(image1(), QEvent::MouseButtonRelease, grab, Qt::LeftButton);
+    QVERIFY(!Form1->Reader().Dragging());
+    sendMouse(image1(), QEvent::MouseMove, grab + QPoint(30, 30), Qt::NoButton);
     QCOMPARE(Form1->pos(), before + QPoint(10, 20));
 }
 
@@ -619,20 +631,20 @@ void TestReader::spreadsFollowTheCurrentPage() {
 
     Form1->doubleScreen->trigger();
     QCOMPARE(Form1->ActivePage(), int(TForm1::pgSpread));
-    QCOMPARE(Form1->double_, pgDouble);
-    QCOMPARE(Form1->TrackBar1->maximum(), 2);
-    QCOMPARE(Form1->SliderIndex(), 1);
-    QCOMPARE(shownPage(Form1->Image2), 2);
-    QCOMPARE(shownPage(Form1->Image3), 3);
+    QCOMPARE(Form1->Reader().Session().State(), pgDouble);
+    QCOMPARE(trackBar()->maximum(), 2);
+    QCOMPARE(Form1->Reader().SliderIndex(), 1);
+    QCOMPARE(shownPage(image2()), 2);
+    QCOMPARE(shownPage(image3()), 3);
     QCOMPARE(Form1->StatusText(1), QStringLiteral("3"));
     QCOMPARE(Form1->StatusText(3), QStringLiteral("2 , 3"));
 
     Form1->doubleScreen->trigger();
     QCOMPARE(Form1->ActivePage(), int(TForm1::pgSinglePage));
-    QCOMPARE(Form1->double_, pgSingle);
-    QCOMPARE(Form1->TrackBar1->maximum(), 4);
+    QCOMPARE(Form1->Reader().Session().State(), pgSingle);
+    QCOMPARE(trackBar()->maximum(), 4);
     QCOMPARE(singlePage(), 3);
-    QCOMPARE(Form1->SliderIndex(), 2);
+    QCOMPARE(Form1->Reader().SliderIndex(), 2);
     QCOMPARE(Form1->StatusText(1), QStringLiteral("5"));
     QVERIFY(reports.isEmpty());
 }
@@ -641,12 +653,12 @@ void TestReader::coverScreenShowsAloneOnTheSinglePage() {
     startWith(5, {1});
     QVERIFY(openTitle());
     Form1->doubleScreen->trigger();
-    QCOMPARE(Form1->double_, pgSemi);
+    QCOMPARE(Form1->Reader().Session().State(), pgSemi);
     QCOMPARE(Form1->ActivePage(), int(TForm1::pgSinglePage));
     QCOMPARE(singlePage(), 1);
-    QTest::keyClick(Form1->TrackBar1, Qt::Key_End);
+    QTest::keyClick(trackBar(), Qt::Key_End);
     QCOMPARE(Form1->StatusText(3), QStringLiteral("4 , 5"));
-    QTest::keyClick(Form1->TrackBar1, Qt::Key_Home);
+    QTest::keyClick(trackBar(), Qt::Key_Home);
     QCOMPARE(Form1->ActivePage(), int(TForm1::pgSinglePage));
     QCOMPARE(Form1->StatusText(3), QStringLiteral("1"));
 }
@@ -655,34 +667,34 @@ void TestReader::reverseSwapsTheSidesOfASpread() {
     startWith(4); // screens (1, 2), (3, 4)
     QVERIFY(openTitle());
     Form1->doubleScreen->trigger();
-    const int middle = Form1->TabSheet3->width() / 2;
-    const int height = Form1->TabSheet3->height();
+    const int middle = spreadSheet()->width() / 2;
+    const int height = spreadSheet()->height();
     // Pages of 60 x 80 pixels stand as high as the page, in their own proportions (halves
     // round to even).
     const int width = int(std::nearbyint(height * 0.75));
-    QCOMPARE(Form1->Image2->geometry(), QRect(middle - width, 0, width, height));
-    QCOMPARE(Form1->Image3->geometry(), QRect(middle, 0, width, height));
+    QCOMPARE(image2()->geometry(), QRect(middle - width, 0, width, height));
+    QCOMPARE(image3()->geometry(), QRect(middle, 0, width, height));
     Form1->ReversePage->trigger();
-    QVERIFY(Form1->reverse);
-    QCOMPARE(Form1->Image3->geometry(), QRect(middle - width, 0, width, height));
-    QCOMPARE(Form1->Image2->geometry(), QRect(middle, 0, width, height));
-    QCOMPARE(shownPage(Form1->Image2), 1);
+    QVERIFY(Form1->Reader().Session().RightToLeft());
+    QCOMPARE(image3()->geometry(), QRect(middle - width, 0, width, height));
+    QCOMPARE(image2()->geometry(), QRect(middle, 0, width, height));
+    QCOMPARE(shownPage(image2()), 1);
     QCOMPARE(Form1->StatusText(3), QStringLiteral("1 , 2"));
     Form1->ReversePage->trigger();
-    QCOMPARE(Form1->Image2->geometry(), QRect(middle - width, 0, width, height));
+    QCOMPARE(image2()->geometry(), QRect(middle - width, 0, width, height));
 }
 
 void TestReader::spreadZonesTurnScreens() {
     startWith(6); // screens (1, 2), (3, 4), (5, 6)
     QVERIFY(openTitle());
     Form1->doubleScreen->trigger();
-    clickAt(Form1->Image3, rightZone(Form1->Image3));
+    clickAt(image3(), rightZone(image3()));
     QCOMPARE(Form1->StatusText(3), QStringLiteral("3 , 4"));
-    clickAt(Form1->Image2, leftZone(Form1->Image2));
+    clickAt(image2(), leftZone(image2()));
     QCOMPARE(Form1->StatusText(3), QStringLiteral("1 , 2"));
-    clickAt(Form1->TabSheet3, QPoint(Form1->TabSheet3->width() - 2, 5));
+    clickAt(spreadSheet(), QPoint(spreadSheet()->width() - 2, 5));
     QCOMPARE(Form1->StatusText(3), QStringLiteral("3 , 4"));
-    clickAt(Form1->Image3, QPoint(1, 5), Qt::RightButton);
+    clickAt(image3(), QPoint(1, 5), Qt::RightButton);
     QCOMPARE(Form1->ActivePage(), int(TForm1::pgHelp));
     Form1->ReturnFromHelp();
     QCOMPARE(Form1->ActivePage(), int(TForm1::pgSpread));
@@ -700,7 +712,7 @@ void TestReader::doubleWithoutAnOpenTitleOnlyChecks() {
     Form1->doubleScreen->trigger();
     QVERIFY(!Form1->doubleScreen->isChecked());
     QCOMPARE(Form1->ActivePage(), int(TForm1::pgSettings));
-    QCOMPARE(Form1->double_, pgSingle);
+    QCOMPARE(Form1->Reader().Session().State(), pgSingle);
     QVERIFY(reports.isEmpty());
 }
 
@@ -731,9 +743,9 @@ void TestReader::arrowsSetTheTimer() {
         Form1->UpDown1->UpButton()->click();
     for (int i = 0; i < downs; ++i)
         Form1->UpDown1->DownButton()->click();
-    QCOMPARE(Form1->Timer1Enabled(), running);
-    QCOMPARE(Form1->Timer1->isActive(), running);
-    QCOMPARE(Form1->Timer1->interval(), interval);
+    QCOMPARE(Form1->Reader().Turning(), running);
+    QCOMPARE(Form1->Reader().Timer()->isActive(), running);
+    QCOMPARE(Form1->Reader().Timer()->interval(), interval);
 }
 
 void TestReader::ticksWrapThenStep_data() {
@@ -768,8 +780,8 @@ void TestReader::ticksWrapThenStep() {
     if (spreads)
         Form1->doubleScreen->trigger();
     goToIndex(from - 1);
-    Form1->Timer1Timer();
-    QCOMPARE(Form1->SliderIndex(), to - 1);
+    Form1->Reader().TurnPage();
+    QCOMPARE(Form1->Reader().SliderIndex(), to - 1);
     if (!spreads)
         QCOMPARE(singlePage(), to);
     QVERIFY(reports.isEmpty());
@@ -779,12 +791,12 @@ void TestReader::helpPageTicksDoNotAdvance() {
     startWith(5);
     QVERIFY(openTitle());
     goToIndex(1);
-    clickAt(Form1->Image1, middleZone(), Qt::RightButton);
-    Form1->Timer1Timer();
+    clickAt(image1(), middleZone(), Qt::RightButton);
+    Form1->Reader().TurnPage();
     QCOMPARE(Form1->ActivePage(), int(TForm1::pgHelp));
     QCOMPARE(singlePage(), 2);
     Form1->ReturnFromHelp();
-    Form1->Timer1Timer();
+    Form1->Reader().TurnPage();
     QCOMPARE(singlePage(), 3);
 }
 
@@ -793,10 +805,10 @@ void TestReader::ticksWithoutAnOpenTitleDoNothing() {
     QVERIFY(openTitle());
     goToIndex(4);
     Form1->BackExecute();
-    Form1->Timer1Timer();
-    Form1->Timer1Timer();
+    Form1->Reader().TurnPage();
+    Form1->Reader().TurnPage();
     QCOMPARE(Form1->ActivePage(), int(TForm1::pgLibrary));
-    QCOMPARE(Form1->TrackBar1->value(), 4);
+    QCOMPARE(trackBar()->value(), 4);
     QVERIFY(reports.isEmpty());
 }
 
@@ -825,19 +837,19 @@ void TestReader::middleClicksToggleTurningAndHints() {
     if (spreadPage)
         Form1->doubleScreen->trigger();
     Form1->CheckBox1->setChecked(stayOnTop);
-    QCOMPARE(Form1->Image1->toolTip(), QStringLiteral("右クリック::Help"));
+    QCOMPARE(image1()->toolTip(), QStringLiteral("右クリック::Help"));
     for (int i = 0; i < hints.size(); ++i) {
         if (spreadPage)
-            clickAt(Form1->TabSheet3, QPoint(Form1->TabSheet3->width() / 2, 2));
+            clickAt(spreadSheet(), QPoint(spreadSheet()->width() / 2, 2));
         else
-            clickAt(Form1->Image1, middleZone());
-        QCOMPARE(Form1->Image1->toolTip(), hints[i]);
-        QCOMPARE(Form1->TabSheet3->toolTip(), hints[i]);
-        QCOMPARE(Form1->Timer1->isActive(), running[i]);
+            clickAt(image1(), middleZone());
+        QCOMPARE(image1()->toolTip(), hints[i]);
+        QCOMPARE(spreadSheet()->toolTip(), hints[i]);
+        QCOMPARE(Form1->Reader().Timer()->isActive(), running[i]);
     }
     // No arrow was clicked: the timer runs at its first interval of one second.
-    QCOMPARE(Form1->Timer1->interval(), 1000);
-    QCOMPARE(Form1->SliderIndex(), 0);
+    QCOMPARE(Form1->Reader().Timer()->interval(), 1000);
+    QCOMPARE(Form1->Reader().SliderIndex(), 0);
 }
 
 void TestReader::toggleWithIntervalZeroNeverTicks() {
@@ -846,10 +858,10 @@ void TestReader::toggleWithIntervalZeroNeverTicks() {
     Form1->CheckBox1->setChecked(true);
     Form1->UpDown1->UpButton()->click();
     Form1->UpDown1->DownButton()->click();
-    clickAt(Form1->Image1, middleZone());
-    QVERIFY(Form1->Timer1Enabled());
-    QCOMPARE(Form1->Image1->toolTip(), QStringLiteral("ページめくり"));
-    QVERIFY(!Form1->Timer1->isActive());
+    clickAt(image1(), middleZone());
+    QVERIFY(Form1->Reader().Turning());
+    QCOMPARE(image1()->toolTip(), QStringLiteral("ページめくり"));
+    QVERIFY(!Form1->Reader().Timer()->isActive());
     QTest::qWait(20);
     QCOMPARE(singlePage(), 1);
 }
@@ -881,7 +893,7 @@ void TestReader::readAheadFollowsTheReadingDirection() {
         Form1->doubleScreen->trigger();
     const int from = spreads ? 1 : 3;
     const auto planned = [] {
-        const std::vector<int> positions = Form1->PageCache->Planned();
+        const std::vector<int> positions = Form1->Reader().Session().PageCache().Planned();
         return QList<int>(positions.begin(), positions.end());
     };
     goToIndex(from);
@@ -889,8 +901,8 @@ void TestReader::readAheadFollowsTheReadingDirection() {
     QCOMPARE(planned(), forward);
     goToIndex(from);
     QCOMPARE(planned(), backward);
-    Form1->PageCache->WaitIdle();
-    const std::vector<int> cached = Form1->PageCache->Cached();
+    Form1->Reader().Session().PageCache().WaitIdle();
+    const std::vector<int> cached = Form1->Reader().Session().PageCache().Cached();
     for (int position : backward)
         QVERIFY(std::ranges::find(cached, position) != cached.end());
     QVERIFY(reports.isEmpty());

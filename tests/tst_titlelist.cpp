@@ -3,6 +3,7 @@
 // ways back, the scratch folder removed at start and a first page that cannot be decoded.
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
+#include "reader/ReaderView.h"
 #include "app/Startup.h"
 #include "import/ScratchFolder.h"
 #include "reader/DeskThumbnails.h"
@@ -270,7 +271,11 @@ void TestTitleList::helpPageReturnsToTheMatchingView() {
     QFETCH(int, state);
     QFETCH(int, page);
     open();
-    Form1->double_ = TPageState(state);
+    // A title laid out in the view, without showing a screen: page 1 alone, or paired.
+    const std::vector<TPageRow> pages{{1, 1, {}, 1, QStringLiteral("T"), state == pgSemi ? 1 : 0},
+                                      {2, 2, {}, 1, QStringLiteral("T"), 0}};
+    Form1->Reader().Session().SetSpreads(state != pgSingle);
+    Form1->Reader().Session().Open(pages);
     Form1->SetActivePage(TForm1::pgHelp);
     QWidget* text = Form1->Memo1->viewport();
     QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(20, 20));

@@ -1,0 +1,119 @@
+// The reader's view: the single page, the spread page and the page slider over the reading
+// session, with the mouse zones, the window drag and the automatic page turn.
+#pragma once
+
+#include "app/Sheets.h"
+#include "reader/ReaderRules.h"
+#include "reader/ReadingSession.h"
+
+#include <QObject>
+#include <QPoint>
+
+class QKeyEvent;
+class QMouseEvent;
+class QSlider;
+class QTabWidget;
+class QTimer;
+class TImage;
+
+class TReaderView : public QObject {
+    Q_OBJECT
+public:
+    // pageControl: the shell's page control, whose width sets the zones and whose current page
+    // tells what shows; the view's sheets are added to it by the shell.
+    TReaderView(QString databasePath, QTabWidget& pageControl, QObject* parent = nullptr);
+    ~TReaderView() override;
+
+    QWidget* SinglePage() const { return FSinglePage; }
+    QWidget* SpreadPage() const { return FSpreadPage; }
+    // The bar with the page slider, under the pages while a title is open.
+    QWidget* SliderPanel() const { return FSliderPanel; }
+    TReadingSession& Session() { return FSession; }
+    const TReadingSession& Session() const { return FSession; }
+
+    // Reads the title's page list from its first screen.
+    void Open(std::vector<TPageRow> pages);
+    // Blanks the pictures and lets the title go.
+    void Close();
+    // The reading page that matches the current screen: the single page or the spread page.
+    TSheets::TPage ReadingPage() const;
+
+    // The check marks of "&Double", "&Reverse" and "&Return"; they outlive the title.
+    void SetSpreadsChecked(bool checked);
+    void SetReverse(bool reverse);
+    void SetMirror(bool mirror) { FMirror = mirror; }
+    // "&Double" chosen: the slider runs over the screens of the new view, on the same page.
+    void ShowSpreadsChoice();
+    // "&Return" chosen: the slider is mirrored, the page stays.
+    void MirrorSlider();
+
+    // Slider index: the position read in reading order, mirrored while "&Return" is checked.
+    int SliderIndex() const;
+    // A key for the reader; true when it used it.
+    bool KeyPress(QKeyEvent* event);
+
+    // Automatic page turning: allowed while "StayOnTop" is checked, every interval seconds.
+    void SetTurnAllowed(bool allowed) { FTurnAllowed = allowed; }
+    void SetTurnInterval(int seconds);
+    bool Turning() const { return FTurning; }
+    void TurnPage();
+    QTimer* Timer() const { return FTimer; }
+    // A press in the middle zone started a window drag that has not ended yet.
+    bool Dragging() const { return FDragging; }
+
+signals:
+    // The shell switches its page control; connected directly, so the page shows at once.
+    void SheetWanted(TSheets::TPage page);
+    void StatusText(int panel, const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateWidgets();
+    void WireInput();
+    bool SpreadPageEvent(QEvent* event);
+
+    // Sets the slider up for the current layout and shows the current screen.
+    void SetUpSlider();
+    void SliderChanged();
+    void Display();
+    void ShowSinglePage();
+    void ShowSpreadScreen();
+    void LayOutSpread(bool fitWidths);
+    bool SpreadShowing() const;
+
+    bool PagePressInMiddle(QMouseEvent* event, TCursorNumber zone);
+    void SinglePress(QMouseEvent* event);
+    void SingleMove(QMouseEvent* event);
+    void SpreadMove(TImage* sender, QMouseEvent* event);
+    void SpreadPress(QObject* sender, QMouseEvent* event);
+    void SpreadPageMove(const QPoint& pos);
+    void Release() { FDragging = false; }
+    void DoubleClick();
+    void TogglePageTurn();
+    void SetTurning(bool turning);
+
+    TReadingSession FSession;
+    QTabWidget& FPageControl;
+    QWidget* FSinglePage = nullptr;
+    QWidget* FSpreadPage = nullptr;
+    TImage* FImage1 = nullptr;
+    TImage* FImage2 = nullptr;
+    TImage* FImage3 = nullptr;
+    QWidget* FSliderPanel = nullptr;
+    QSlider* FTrackBar = nullptr;
+    QTimer* FTimer = nullptr;
+
+    bool FMirror = false;
+    // The window drag started by a press in the middle zone, and its grab point.
+    bool FDragging = false;
+    QPoint FGrab;
+    // The picture pressed last: a double click acts on its zone.
+    TImage* FPressed = nullptr;
+    // Zone cursor last given to the spread page, which has no cursor number of its own.
+    TCursorNumber FSpreadPageZone = TCursorNumber::Default;
+    bool FTurnAllowed = false;
+    // A timer switched on with interval 0 would fire without pause: it is only marked on.
+    bool FTurning = false;
+};

@@ -1,0 +1,135 @@
+// The reading session: screens of the open title, the current one, decoding and read-ahead.
+#include "reader/ReadingSession.h"
+
+#include "reader/ReaderRules.h"
+#include "store/PageCache.h"
+
+#include <stdexcept>
+
+std::vector<TPageLayout> TSinglePageLayout::Screens(const std::vector<TPageMark>& pages) const {
+    std::vector<TPageLayout> screens;
+    screens.reserve(pages.size());
+    for (const TPageMark& page : pages)
+        screens.push_back({page.PageId, 0});
+    return screens;
+}
+
+std::vector<TPageLayout> TSpreadLayout::Screens(const std::vector<TPageMark>& pages) const {
+    return buildPageList(pages);
+}
+
+TReadingSession::TReadingSession(QString databasePath, QObject* parent)
+    : QObject(parent)
+    , FPath(std::move(databasePath)) {}
+
+TReadingSession::~TReadingSession() = default;
+
+void TReadingSession::Open(std::vector<TPageRow> pages) {
+    Close();
+    FPages = std::move(pages);
+    FOpen = true;
+    FPageId = FPages.empty() ? 0 : FPages.front().PAGE_ID;
+    FDirection = 1;
+    Layout();
+    FLastShown = FCurrent;
+}
+
+void TReadingSession::Close() {
+    FCache.reset();
+    FPages.clear();
+    FPages.shrink_to_fit();
+    FScreens.clear();
+    FOpen = false;
+    FCurrent = 0;
+    FPageId = 0;
+    FState = pgSingle;
+}
+
+std::vector<TPageMark> TReadingSession::Marks() const {
+    std::vector<TPageMark> marks;
+    marks.reserve(FPages.size());
+    for (const TPageRow& row : FPages)
+        marks.push_back({row.PAGE_ID, row.SUBIMAGE == 1});
+    return marks;
+}
+
+void TReadingSession::SetSpreads(bool spreads) {
+    FSpreads = spreads;
+    if (FOpen)
+        Layout();
+}
+
+// The screens of the current layout, standing on the screen that holds the current page.
+void TReadingSession::Layout() {
+    if (FSpreads)
+        FScreens = TSpreadLayout().Screens(Marks());
+    else
+        FScreens = TSinglePageLayout().Screens(Marks());
+    FState = FSpreads ? pgSemi : pgSingle;
+    // The page's screen; the last one that holds it, as a page stands on one screen only.
+    FCurrent = findLayout(FScreens, FPageId, FState);
+    if (!FSpreads)
+        FState = pgSingle;
+    FLastShown = FCurrent;
+}
+
+void TReadingSession::Show(int screen) {
+    if (!FOpen || screen < 0 || screen >= ScreenCount())
+        return;
+    if (screen != FLastShown)
+        FDirection = screen > FLastShown ? 1 : -1;
+    FLastShown = screen;
+    FCurrent = screen;
+    const TPageLayout& shown = FScreens[size_t(screen)];
+    FState = !FSpreads ? pgSingle : isSingleScreen(FScreens, screen) ? pgSemi : pgDouble;
+    FPageId = shown.Left;
+    emit ScreenChanged(screen);
+}
+
+TPageCache& TReadingSession::PageCache() {
+    if (!FOpen)
+        throw std::logic_error("TReadingSession: no title is open");
+    if (!FCache)
+        FCache = std::make_unique<TPageCache>(FPath, FPages);
+    return *FCache;
+}
+
+std::vector<int> TReadingSession::ScreenPositions(int screen) const {
+    std::vector<int> positions;
+    if (screen < 0 || screen >= ScreenCount())
+        return positions;
+    const TPageLayout& layout = FScreens[size_t(screen)];
+    for (const qint32 pageId : {layout.Left, layout.Right}) {
+        if (pageId <= 0)
+            continue;
+        for (size_t i = 0; i < FPages.size(); ++i)
+            if (FPages[i].PAGE_ID == pageId) {
+                positions.push_back(int(i));
+                break;
+            }
+    }
+    return positions;
+}
+
+QImage TReadingSession::Picture(int index) {
+    const std::vector<int> positions = ScreenPositions(FCurrent);
+    if (index < 0 || index >= int(positions.size()))
+        return {};
+    const int position = positions[size_t(index)];
+    FPageId = FPages[size_t(position)].PAGE_ID;
+    TPageCache& cache = PageCache();
+    // The second page decodes on a worker while the first one is decoded here.
+    if (index == 0 && positions.size() > 1)
+        cache.ReadAhead({positions[1]});
+    return cache.Pages({position}).front();
+}
+
+void TReadingSession::ReadAhead() {
+    if (!FOpen)
+        return;
+    std::vector<int> positions;
+    for (int screen : readAheadScreens(FCurrent, ScreenCount(), FDirection, ReadAheadScreens))
+        for (int position : ScreenPositions(screen))
+            positions.push_back(position);
+    PageCache().ReadAhead(positions);
+}
