@@ -2,12 +2,14 @@
 #include "store/PageCache.h"
 
 #include "store/PageImage.h"
+#include "store/PageService.h"
 #include "store/PageStore.h"
+
+#include <QFuture>
 
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
-#include <future>
 
 namespace {
 constexpr const char* kPageImage = "select image from pdfdatabase where id = :id";
@@ -28,15 +30,31 @@ QByteArray TPageReader::Read(qint32 id) {
 TPageCache::TPageCache(QString databasePath, std::vector<TPageRow> rows, qint64 budget, int workers)
     : FPath(std::move(databasePath))
     , FRows(std::move(rows))
-    , FBudget(budget) {
-    for (int i = 0; i < workers; ++i)
-        FWorkers.emplace_back([this](std::stop_token stop) { Work(stop); });
-}
+    , FBudget(budget)
+    , FWorkers(std::max(1, workers)) {}
 
 TPageCache::~TPageCache() {
-    for (std::jthread& worker : FWorkers)
-        worker.request_stop();
-    FChanged.notify_all();
+    // Jobs still running read this cache: nothing more is queued, and they end after their page.
+    TLock lock(FMutex);
+    FQueue.clear();
+    FChanged.wait(lock, [this] { return FJobs == 0; });
+}
+
+std::unique_ptr<TPageReader> TPageCache::TakeReader() {
+    {
+        const TLock lock(FMutex);
+        if (!FReaders.empty()) {
+            std::unique_ptr<TPageReader> reader = std::move(FReaders.back());
+            FReaders.pop_back();
+            return reader;
+        }
+    }
+    return std::make_unique<TPageReader>(FPath);
+}
+
+void TPageCache::GiveBack(std::unique_ptr<TPageReader> reader) {
+    const TLock lock(FMutex);
+    FReaders.push_back(std::move(reader));
 }
 
 QImage TPageCache::Decode(int position, const QByteArray& stored) const {
@@ -64,33 +82,37 @@ std::vector<QImage> TPageCache::Pages(const std::vector<int>& positions) {
                 missing.push_back(position);
     }
 
-    if (!FReader)
-        FReader = std::make_unique<TPageReader>(FPath);
-    // Bytes come through this thread's connection. Every page but the first starts decoding as
-    // soon as its bytes are read, while the others are still being read.
-    std::vector<QByteArray> stored(missing.size());
-    std::vector<std::pair<size_t, std::future<QImage>>> others;
-    for (size_t i = missing.size(); i-- > 1;) {
-        stored[i] = FReader->Read(FRows.at(size_t(missing[i])).ID);
-        others.emplace_back(i, std::async(std::launch::async, [this, &missing, &stored, i] {
-                                return Decode(missing[i], stored[i]);
-                            }));
-    }
+    // Every page but the first decodes on the page service, while the first one is decoded here.
+    // A job's error comes back as it was raised (a QFuture would wrap it).
+    using TDecoded = std::pair<QImage, std::exception_ptr>;
+    std::vector<QFuture<TDecoded>> others;
+    for (size_t i = 1; i < missing.size(); ++i)
+        others.push_back(TPageService::Instance().Run([this, position = missing[i]] {
+            try {
+                std::unique_ptr<TPageReader> reader = TakeReader();
+                QImage image = Decode(position, reader->Read(FRows.at(size_t(position)).ID));
+                GiveBack(std::move(reader));
+                return TDecoded{std::move(image), nullptr};
+            } catch (...) {
+                return TDecoded{QImage(), std::current_exception()};
+            }
+        }));
     std::vector<QImage> decoded(missing.size());
     std::exception_ptr failure;
     try {
-        if (!missing.empty())
-            decoded[0] = Decode(missing[0], FReader->Read(FRows.at(size_t(missing[0])).ID));
+        if (!missing.empty()) {
+            std::unique_ptr<TPageReader> reader = TakeReader();
+            decoded[0] = Decode(missing[0], reader->Read(FRows.at(size_t(missing[0])).ID));
+            GiveBack(std::move(reader));
+        }
     } catch (...) {
         failure = std::current_exception();
     }
-    for (auto& [i, other] : others) {
-        try {
-            decoded[i] = other.get();
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
+    for (size_t i = 1; i < missing.size(); ++i) {
+        auto [image, error] = others[i - 1].result();
+        decoded[i] = std::move(image);
+        if (error && !failure)
+            failure = error;
     }
 
     TLock lock(FMutex);
@@ -125,13 +147,21 @@ void TPageCache::ReadAhead(const std::vector<int>& positions) {
             if (!FEntries.contains(position))
                 FQueue.push_back(position);
         }
+        StartJobsLocked();
     }
     FChanged.notify_all();
 }
 
+void TPageCache::StartJobsLocked() {
+    for (size_t queued = FQueue.size(); FJobs < FWorkers && queued > 0; --queued) {
+        ++FJobs;
+        TPageService::Instance().Run([this] { Work(); });
+    }
+}
+
 void TPageCache::WaitIdle() {
     TLock lock(FMutex);
-    FChanged.wait(lock, [this] { return FQueue.empty() && FBusy == 0; });
+    FChanged.wait(lock, [this] { return FQueue.empty() && FJobs == 0; });
 }
 
 std::vector<int> TPageCache::Cached() const {
@@ -153,25 +183,31 @@ qint64 TPageCache::Bytes() const {
     return FBytes;
 }
 
-void TPageCache::Work(std::stop_token stop) {
+void TPageCache::Work() {
     std::unique_ptr<TPageReader> reader;
     for (;;) {
         int position = 0;
         {
-            TLock lock(FMutex);
-            if (!FChanged.wait(lock, stop, [this] { return !FQueue.empty(); }))
+            const TLock lock(FMutex);
+            while (!FQueue.empty() && FEntries.contains(FQueue.front()))
+                FQueue.pop_front();
+            if (FQueue.empty()) {
+                if (reader)
+                    FReaders.push_back(std::move(reader));
+                --FJobs;
+                // Last: the destructor may go on as soon as this job has let go.
+                FChanged.notify_all();
                 return;
+            }
             position = FQueue.front();
             FQueue.pop_front();
-            if (FEntries.contains(position))
-                continue;
             FEntries[position].Decoding = true;
             ++FBusy;
         }
         QImage image;
         try {
             if (!reader)
-                reader = std::make_unique<TPageReader>(FPath);
+                reader = TakeReader();
             image = Decode(position, reader->Read(FRows.at(size_t(position)).ID));
         } catch (const std::exception&) {
             // Read-ahead keeps quiet: a page that fails is decoded and reported when shown.

@@ -1,5 +1,5 @@
 // Decoded pages of the title being read: a cache bounded by bytes, filled when a screen is shown
-// and by read-ahead on worker threads that each read through a connection of their own.
+// and by read-ahead jobs on the page service, each reading through a connection of its own.
 #pragma once
 
 #include "store/PageStore.h"
@@ -16,8 +16,6 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <stop_token>
-#include <thread>
 #include <vector>
 
 // Reads stored page bytes by ID through a read-only connection owned by one thread.
@@ -38,7 +36,8 @@ public:
     // and the next one, while a title of any length is read in under 400 MB.
     static constexpr qint64 DefaultBudget = qint64(224) << 20;
 
-    // rows: the title's page list by position (PAGE_ID order), images not needed.
+    // rows: the title's page list by position (PAGE_ID order), images not needed. At most
+    // `workers` read-ahead jobs run at once.
     TPageCache(QString databasePath, std::vector<TPageRow> rows, qint64 budget = DefaultBudget,
                int workers = 2);
     ~TPageCache();
@@ -73,7 +72,11 @@ private:
     };
     using TLock = std::unique_lock<std::mutex>;
 
-    void Work(std::stop_token stop);
+    // A read-ahead job: decodes queued pages until the queue is empty.
+    void Work();
+    void StartJobsLocked();
+    std::unique_ptr<TPageReader> TakeReader();
+    void GiveBack(std::unique_ptr<TPageReader> reader);
     void StoreLocked(int position, QImage image);
     void EvictLocked();
     qint64 PageEstimateLocked() const;
@@ -82,7 +85,7 @@ private:
     const QString FPath;
     const std::vector<TPageRow> FRows;
     const qint64 FBudget;
-    std::unique_ptr<TPageReader> FReader; // the calling thread's own
+    const int FWorkers;
 
     mutable std::mutex FMutex;
     std::condition_variable_any FChanged;
@@ -91,7 +94,10 @@ private:
     std::vector<int> FPlanned;
     std::set<int> FPinned;
     int FCurrent = 0;
+    // Pages being decoded by jobs, and jobs running.
     int FBusy = 0;
+    int FJobs = 0;
     qint64 FBytes = 0;
-    std::vector<std::jthread> FWorkers; // last: stopped and joined before the rest goes
+    // Connections not in use: a job or the caller takes one and gives it back.
+    std::vector<std::unique_ptr<TPageReader>> FReaders;
 };
