@@ -1,8 +1,10 @@
 // The reader's decisions that need no window: screens of the spread view, slider keys, page
 // zones under the pointer, where the spread pictures stand and where the loading window opens.
-// The mirrored slider index is read through the windows in tst_reader.
+// The mirrored slider index is read through the windows in tst_reader. The reading session's
+// moves between layouts, without decoding a page.
 #include "reader/PageLayout.h"
 #include "reader/ReaderRules.h"
+#include "reader/ReadingSession.h"
 
 #include <QtTest>
 
@@ -20,6 +22,14 @@ std::vector<TPageMark> pages(int count, std::initializer_list<int> marked = {}) 
     for (int page = 1; page <= count; ++page)
         marks.push_back({page, std::find(marked.begin(), marked.end(), page) != marked.end()});
     return marks;
+}
+
+// A page list of the given marks, as a loaded title hands it to the session.
+std::vector<TPageRow> pageRows(const std::vector<TPageMark>& marks) {
+    std::vector<TPageRow> rows;
+    for (const TPageMark& mark : marks)
+        rows.push_back({mark.PageId, mark.PageId, {}, 1, QStringLiteral("Book"), mark.Single});
+    return rows;
 }
 
 } // namespace
@@ -184,6 +194,40 @@ private slots:
         QFETCH(QList<int>, screens);
         const std::vector<int> planned = readAheadScreens(current, count, direction, 2);
         QCOMPARE(QList<int>(planned.begin(), planned.end()), screens);
+    }
+
+    // Switching the layout keeps the page the session stands on (a screen's first page until a
+    // view draws its second one; that case is read through the windows in tst_reader).
+    void sessionKeepsThePageAcrossLayouts_data() {
+        QTest::addColumn<bool>("spreadsFirst");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("screenAfter");
+        QTest::addColumn<TPageState>("stateAfter");
+        // Cover marked, 5 pages: screens (1), (2, 3), (4, 5).
+        QTest::newRow("pair shown, spreads off: its first page") << true << 1 << 1 << pgSingle;
+        QTest::newRow("last pair shown, spreads off") << true << 2 << 3 << pgSingle;
+        QTest::newRow("cover shown, spreads off") << true << 0 << 0 << pgSingle;
+        QTest::newRow("page 3 shown, spreads on: its pair") << false << 2 << 1 << pgDouble;
+        QTest::newRow("page 5 shown, spreads on: the last pair") << false << 4 << 2 << pgDouble;
+        QTest::newRow("cover shown, spreads on: alone") << false << 0 << 0 << pgSemi;
+    }
+    void sessionKeepsThePageAcrossLayouts() {
+        QFETCH(bool, spreadsFirst);
+        QFETCH(int, shown);
+        QFETCH(int, screenAfter);
+        QFETCH(TPageState, stateAfter);
+        TReadingSession session(QStringLiteral("unused.sdb"));
+        session.SetSpreads(spreadsFirst);
+        session.Open(pageRows(pages(5, {1})));
+        QCOMPARE(session.Current(), 0);
+        QSignalSpy changed(&session, &TReadingSession::ScreenChanged);
+        session.Show(shown);
+        QCOMPARE(changed.count(), 1);
+        session.SetSpreads(!spreadsFirst);
+        // Laid out anew, not shown: the view shows it when it sets its slider up.
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(session.Current(), screenAfter);
+        QCOMPARE(session.State(), stateAfter);
     }
 
     void loadingWindowCentres_data() {
