@@ -3,6 +3,7 @@
 
 #include "app/BusyCursor.h"
 #include "app/ErrorReport.h"
+#include "app/Preferences.h"
 #include "import/ScratchFolder.h"
 #include "reader/LoadingWindow.h"
 #include "reader/ReaderView.h"
@@ -64,7 +65,8 @@ QWidget* fixedSeparator(int width, QWidget* parent) {
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
-    : QMainWindow(parent) {
+    : QMainWindow(parent)
+    , FPreferences(std::make_unique<TPreferences>()) {
     setWindowTitle(QStringLiteral("Kivaro"));
     move(381, 305);
     resize(873, 588);
@@ -235,7 +237,8 @@ void TForm1::CreateLibraryPage() {
 }
 
 void TForm1::CreateReader() {
-    FReader = std::make_unique<TReaderView>(DataModule4->FileName(), *PageControl1);
+    FReader = std::make_unique<TReaderView>(DataModule4->FileName(), FPreferences->PageCacheBytes(),
+                                            *PageControl1);
     // Direct: the display routine goes on with the page it asked for showing.
     connect(
         FReader.get(), &TReaderView::SheetWanted, this,

@@ -31,6 +31,7 @@ class QToolButton;
 class QListWidgetItem;
 class QMenuBar;
 class TReaderView;
+class TPreferences;
 class TDeskThumbnails;
 struct TDeskThumbnail;
 class TGS_PdfConverter;
@@ -211,6 +212,7 @@ private:
     // Owned here, not by Qt: its input filters read the reading pages, so it must go before the
     // child widgets, whose destruction still sends events.
     std::unique_ptr<TReaderView> FReader;
+    std::unique_ptr<TPreferences> FPreferences;
     void AppendDeskRows(bool skipListed, bool inBackground);
     void PlaceThumbnail(const TDeskThumbnail& thumbnail);
     void ReportDeskFailures();

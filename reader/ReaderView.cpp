@@ -19,9 +19,10 @@ const QString kTurning = QStringLiteral("ページめくり");
 const QString kPaused = QStringLiteral("一時停止");
 } // namespace
 
-TReaderView::TReaderView(QString databasePath, QTabWidget& pageControl, QObject* parent)
+TReaderView::TReaderView(QString databasePath, qint64 cacheBytes, QTabWidget& pageControl,
+                         QObject* parent)
     : QObject(parent)
-    , FSession(std::move(databasePath))
+    , FSession(std::move(databasePath), cacheBytes)
     , FPageControl(pageControl) {
     CreateWidgets();
     WireInput();

@@ -21,7 +21,8 @@ class TReaderView : public QObject {
 public:
     // pageControl: the shell's page control, whose width sets the zones and whose current page
     // tells what shows; the view's sheets are added to it by the shell.
-    TReaderView(QString databasePath, QTabWidget& pageControl, QObject* parent = nullptr);
+    TReaderView(QString databasePath, qint64 cacheBytes, QTabWidget& pageControl,
+                QObject* parent = nullptr);
     ~TReaderView() override;
 
     QWidget* SinglePage() const { return FSinglePage; }

@@ -18,9 +18,10 @@ std::vector<TPageLayout> TSpreadLayout::Screens(const std::vector<TPageMark>& pa
     return buildPageList(pages);
 }
 
-TReadingSession::TReadingSession(QString databasePath, QObject* parent)
+TReadingSession::TReadingSession(QString databasePath, qint64 cacheBytes, QObject* parent)
     : QObject(parent)
-    , FPath(std::move(databasePath)) {}
+    , FPath(std::move(databasePath))
+    , FCacheBytes(cacheBytes > 0 ? cacheBytes : TPageCache::DefaultBudget) {}
 
 TReadingSession::~TReadingSession() = default;
 
@@ -90,7 +91,7 @@ TPageCache& TReadingSession::PageCache() {
     if (!FOpen)
         throw std::logic_error("TReadingSession: no title is open");
     if (!FCache)
-        FCache = std::make_unique<TPageCache>(FPath, FPages);
+        FCache = std::make_unique<TPageCache>(FPath, FPages, FCacheBytes);
     return *FCache;
 }
 

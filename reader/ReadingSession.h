@@ -40,8 +40,10 @@ public:
     // Screens decoded ahead in the reading direction after a screen is shown.
     static constexpr int ReadAheadScreens = 2;
 
-    // databasePath: where the pages' stored bytes are read from.
-    explicit TReadingSession(QString databasePath, QObject* parent = nullptr);
+    // databasePath: where the pages' stored bytes are read from; cacheBytes: what decoded pages
+    // may take.
+    explicit TReadingSession(QString databasePath, qint64 cacheBytes = 0,
+                             QObject* parent = nullptr);
     ~TReadingSession() override;
 
     // Takes the title's page list (PAGE_ID order, images not needed) and stands on its first
@@ -95,6 +97,7 @@ private:
     void Layout();
 
     const QString FPath;
+    const qint64 FCacheBytes;
     std::vector<TPageRow> FPages;
     bool FOpen = false;
     bool FSpreads = false;

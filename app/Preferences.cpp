@@ -1,0 +1,29 @@
+// The user's preferences on QSettings.
+#include "app/Preferences.h"
+
+namespace {
+const QString kPageCacheMiB = QStringLiteral("reader/pageCacheMiB");
+constexpr int kSmallestCacheMiB = 64;
+constexpr int kLargestCacheMiB = 16 * 1024;
+} // namespace
+
+TPreferences::TPreferences()
+    : FSettings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                            QStringLiteral("kivaro"), QStringLiteral("kivaro"))) {}
+
+TPreferences::TPreferences(const QString& fileName)
+    : FSettings(std::make_unique<QSettings>(fileName, QSettings::NativeFormat)) {}
+
+int TPreferences::BoundedInt(const QString& key, int fallback, int low, int high) const {
+    bool ok = false;
+    const int value = FSettings->value(key).toInt(&ok);
+    return ok && value >= low && value <= high ? value : fallback;
+}
+
+int TPreferences::PageCacheMiB() const {
+    return BoundedInt(kPageCacheMiB, Defaults::PageCacheMiB, kSmallestCacheMiB, kLargestCacheMiB);
+}
+
+void TPreferences::SetPageCacheMiB(int mebibytes) {
+    FSettings->setValue(kPageCacheMiB, mebibytes);
+}
