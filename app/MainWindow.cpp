@@ -4,6 +4,7 @@
 #include "app/BusyCursor.h"
 #include "app/ErrorReport.h"
 #include "import/ScratchFolder.h"
+#include "reader/LibraryView.h"
 #include "reader/ReaderInput.h"
 #include "store/PageCache.h"
 #include "store/PageStore.h"
@@ -113,7 +114,6 @@ void TForm1::CreateActions() {
     on(Back, &QAction::triggered, this, [this] { BackExecute(); });
     on(doubleScreen, &QAction::triggered, this, [this] { doubleScreenExecute(); });
     on(ReversePage, &QAction::triggered, this, [this] { ReversePageExecute(); });
-    on(Delete, &QAction::triggered, this, [this] { DeleteExecute(); });
     on(Action1, &QAction::triggered, this, [this] { Action1Execute(); });
     on(Action2, &QAction::triggered, this, [this] { Action2Execute(); });
     on(version, &QAction::triggered, this, [this] { versionExecute(); });
@@ -205,30 +205,11 @@ void TForm1::CreateLibraryPage() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    ListBox1 = new TListBox(TabSheet1);
-    ListBox1->setFixedWidth(280);
-    ListBox1->setFont(segoeUi(20));
-    ListBox1->setStyleSheet(QStringLiteral("QListWidget::item { height: 28px; }"));
-    ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
-    ListBox1->OnDragOver = [this](const QPoint& pos) { return ListBox1DragOver(pos); };
-    ListBox1->OnDragDrop = [this](const QPoint& pos) { Guarded([&] { ListBox1DragDrop(pos); }); };
-    ListBox1->OnKeyDown = [this](QKeyEvent* event) {
-        return Guarded([&] { return ListBox1KeyDown(event); });
-    };
-    ListBox1->OnDblClick = [this] { Guarded([this] { ListBox1DblClick(); }); };
-    on(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { ListBox1Click(); });
-    layout->addWidget(ListBox1);
-
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->addAction(Delete);
-    D1 = Delete;
-    connect(ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        PopupMenu1->exec(ListBox1->viewport()->mapToGlobal(pos));
-    });
-
-    PaintBox1 = new TPaintBox(TabSheet1);
-    PaintBox1->OnPaint = [this] { Guarded([this] { PaintBox1Paint(); }); };
-    layout->addWidget(PaintBox1, 1);
+    // The store is looked up on each use: start-up replaces it after a password.
+    LibraryView = new TLibraryView([]() -> TDataModule4& { return *DataModule4; }, TabSheet1);
+    LibraryView->SetDeleteAction(Delete);
+    on(LibraryView, &TLibraryView::OpenRequested, this, [this] { ListBox1DblClick(); });
+    layout->addWidget(LibraryView);
 }
 
 void TForm1::CreateReaderPages() {
@@ -389,18 +370,18 @@ void TForm1::LoadCursors() {
 void TForm1::FormCreate() {
     LoadCursors();
     if (!DataModule4->IndexesMissing()) {
-        fillTitleList();
+        LibraryView->fillTitleList();
     } else if (QFileInfo(DataModule4->FileName()).size() < kQuietIndexingBytes) {
         DataModule4->CreateIndexes();
-        fillTitleList();
+        LibraryView->fillTitleList();
     } else {
         // Indexing a large library reads the whole file once: the window shows first and says
         // what it waits for.
         QTimer::singleShot(0, this, [this] {
             Guarded([this] {
                 IndexLibrary();
-                fillTitleList();
-                PaintBox1->update();
+                LibraryView->fillTitleList();
+                LibraryView->PaintBox1Paint();
             });
         });
     }
@@ -425,7 +406,6 @@ void TForm1::RemoveScratchFolder() {
 
 void TForm1::FormDestroy() {
     pageList.clear();
-    ListBox1->clear();
 }
 
 void TForm1::Action3Execute() {

@@ -8,6 +8,7 @@
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "reader/DeskThumbnails.h"
+#include "reader/LibraryView.h"
 #include "store/PageCache.h"
 #include "store/PageImage.h"
 #include "store/PageStore.h"
@@ -19,7 +20,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QListWidget>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QSlider>
@@ -106,8 +106,7 @@ double floorMs(const std::vector<QByteArray>& stored) {
 }
 
 void openTitle(const QString& title) {
-    const QList<QListWidgetItem*> items = Form1->ListBox1->findItems(title, Qt::MatchExactly);
-    Form1->ListBox1->setCurrentItem(items.first());
+    Form1->LibraryView->SelectTitle(Form1->LibraryView->FindTitle(title));
     Form1->ListBox1DblClick();
 }
 
@@ -188,7 +187,7 @@ KIVARO_BENCHMARK(library_reading) {
     {
         TWindows windows{QString()};
         Form1->show();
-        Form1->WaitForDesk();
+        Form1->LibraryView->WaitForDesk();
 
         resetPeakMemory();
         const double residentBefore = statusMiB("VmHWM:");
@@ -256,7 +255,7 @@ KIVARO_BENCHMARK(library_startup) {
             report(QStringLiteral("start-up with 2,000 titles, %1: window shown (target 500 ms)")
                        .arg(QString::fromLatin1(run)),
                    elapsedMs(clock), kMs);
-            Form1->WaitForDesk();
+            Form1->LibraryView->WaitForDesk();
             report(QStringLiteral("start-up with 2,000 titles, %1: all thumbnails (target 1000 ms "
                                   "with the cache)")
                        .arg(QString::fromLatin1(run)),

@@ -1,6 +1,7 @@
 // The page reader of the main window: opening a title, the display routine, keys and mouse.
 #include "app/MainWindow.h"
 
+#include "reader/LibraryView.h"
 #include "reader/LoadingWindow.h"
 #include "reader/ReaderRules.h"
 #include "store/PageCache.h"
@@ -11,10 +12,11 @@
 #include <QSlider>
 
 void TForm1::ListBox1DblClick() {
-    if (SelectedTitle() < 0)
+    const QString title = LibraryView->SelectedTitleText();
+    if (title.isEmpty())
         return;
     PageCache.reset();
-    if (Form3->exec() != QDialog::Accepted)
+    if (Form3->Open(title) != QDialog::Accepted)
         return;
     SetActivePage(pgSinglePage);
     Back->setEnabled(true);
