@@ -122,6 +122,10 @@ void TDeskThumbnails::Start() {
 }
 
 TDeskThumbnails::~TDeskThumbnails() {
+    Cancel();
+}
+
+void TDeskThumbnails::Cancel() {
     // The jobs keep what they share alive: they end at their next row without being waited for.
     for (const auto& watcher : FWatchers) {
         watcher->disconnect(this);

@@ -52,7 +52,8 @@ public:
     void Start();
     // Blocks until every job is done, then delivers what is still queued.
     void WaitDone();
-    bool IsFinished() const { return FFinished == int(FWatchers.size()); }
+    // Asks the jobs to stop at their next row; nothing more is delivered.
+    void Cancel();
 
 signals:
     void Ready(const TDeskThumbnail& thumbnail);

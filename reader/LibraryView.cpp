@@ -15,7 +15,7 @@
 #include <QMenu>
 #include <QPainter>
 
-#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -240,8 +240,10 @@ void TLibraryView::LoaderFinished(TDeskThumbnails* loader) {
 }
 
 void TLibraryView::StopLoaders() {
-    for (TDeskThumbnails* loader : std::exchange(FLoaders, {}))
-        delete loader;
+    for (TDeskThumbnails* loader : std::exchange(FLoaders, {})) {
+        loader->Cancel();
+        loader->deleteLater();
+    }
     FDeskFailures.clear();
 }
 
