@@ -5,6 +5,7 @@
 #include "app/ErrorReport.h"
 #include "app/Preferences.h"
 #include "import/ScratchFolder.h"
+#include "reader/LibraryView.h"
 #include "reader/LoadingWindow.h"
 #include "reader/ReaderView.h"
 #include "store/PageStore.h"
@@ -119,7 +120,6 @@ void TForm1::CreateActions() {
     connect(Action2, &QAction::toggled, this,
             [this](bool checked) { FReader->SetMirror(checked); });
     on(ReversePage, &QAction::triggered, this, [this] { ReversePageExecute(); });
-    on(Delete, &QAction::triggered, this, [this] { DeleteExecute(); });
     on(Action1, &QAction::triggered, this, [this] { Action1Execute(); });
     on(Action2, &QAction::triggered, this, [this] { Action2Execute(); });
     on(version, &QAction::triggered, this, [this] { versionExecute(); });
@@ -210,30 +210,11 @@ void TForm1::CreateLibraryPage() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    ListBox1 = new TListBox(TabSheet1);
-    ListBox1->setFixedWidth(280);
-    ListBox1->setFont(segoeUi(20));
-    ListBox1->setStyleSheet(QStringLiteral("QListWidget::item { height: 28px; }"));
-    ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
-    ListBox1->OnDragOver = [this](const QPoint& pos) { return ListBox1DragOver(pos); };
-    ListBox1->OnDragDrop = [this](const QPoint& pos) { Guarded([&] { ListBox1DragDrop(pos); }); };
-    ListBox1->OnKeyDown = [this](QKeyEvent* event) {
-        return Guarded([&] { return ListBox1KeyDown(event); });
-    };
-    ListBox1->OnDblClick = [this] { Guarded([this] { ListBox1DblClick(); }); };
-    on(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { ListBox1Click(); });
-    layout->addWidget(ListBox1);
-
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->addAction(Delete);
-    D1 = Delete;
-    connect(ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        PopupMenu1->exec(ListBox1->viewport()->mapToGlobal(pos));
-    });
-
-    PaintBox1 = new TPaintBox(TabSheet1);
-    PaintBox1->OnPaint = [this] { Guarded([this] { PaintBox1Paint(); }); };
-    layout->addWidget(PaintBox1, 1);
+    // The store is looked up on each use: start-up replaces it after a password.
+    LibraryView = new TLibraryView([]() -> TDataModule4& { return *DataModule4; }, TabSheet1);
+    LibraryView->SetDeleteAction(Delete);
+    on(LibraryView, &TLibraryView::OpenRequested, this, [this] { ListBox1DblClick(); });
+    layout->addWidget(LibraryView);
 }
 
 void TForm1::CreateReader() {
@@ -379,18 +360,18 @@ void TForm1::LoadCursors() {
 void TForm1::FormCreate() {
     LoadCursors();
     if (!DataModule4->IndexesMissing()) {
-        fillTitleList();
+        LibraryView->fillTitleList();
     } else if (QFileInfo(DataModule4->FileName()).size() < kQuietIndexingBytes) {
         DataModule4->CreateIndexes();
-        fillTitleList();
+        LibraryView->fillTitleList();
     } else {
         // Indexing a large library reads the whole file once: the window shows first and says
         // what it waits for.
         QTimer::singleShot(0, this, [this] {
             Guarded([this] {
                 IndexLibrary();
-                fillTitleList();
-                PaintBox1->update();
+                LibraryView->fillTitleList();
+                LibraryView->PaintBox1Paint();
             });
         });
     }
@@ -410,9 +391,7 @@ void TForm1::RemoveScratchFolder() {
     QDir(scratchFolderPath()).removeRecursively();
 }
 
-void TForm1::FormDestroy() {
-    ListBox1->clear();
-}
+void TForm1::FormDestroy() {}
 
 void TForm1::Action3Execute() {
     close();
@@ -541,10 +520,11 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 // --- the reader's commands ---------------------------------------------------------------------
 
 void TForm1::ListBox1DblClick() {
-    if (SelectedTitle() < 0)
+    const QString title = LibraryView->SelectedTitleText();
+    if (title.isEmpty())
         return;
     FReader->Session().Close();
-    if (Form3->exec() != QDialog::Accepted)
+    if (Form3->Open(title) != QDialog::Accepted)
         return;
     // The loading window hands the page list over; the session keeps it from here on.
     std::vector<TPageRow> pages = DataModule4->FDMemTable1.Rows();

@@ -28,25 +28,13 @@ class QStatusBar;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
-class QListWidgetItem;
 class QMenuBar;
 class TReaderView;
 class TPreferences;
-class TDeskThumbnails;
-struct TDeskThumbnail;
+class TLibraryView;
 class TGS_PdfConverter;
 struct TImportEvents;
 struct TImportResult;
-
-// Thumbnail place of a title on the desk, in desk pixels; Right = Left + width.
-struct TThumbRect {
-    qint32 Left = 0;
-    qint32 Top = 0;
-    qint32 Right = 0;
-    qint32 Bottom = 0;
-    friend bool operator==(const TThumbRect&, const TThumbRect&) = default;
-};
-Q_DECLARE_METATYPE(TThumbRect)
 
 class TForm1 : public QMainWindow, public TSheets {
     Q_OBJECT
@@ -92,27 +80,6 @@ public:
     void Action2Execute();
     void UpDown1Click();
 
-    // --- title list and desk (reader/TitleList.cpp) ---
-    TThumbRect thumbnailRect(int width, int height) const;
-    QImage loadFirstPage(const QString& title);
-    void fillTitleList();
-    void rebuildTitleList();
-    void PaintBox1Paint();
-    void ListBox1Click();
-    bool ListBox1DragOver(const QPoint& pos);
-    void ListBox1DragDrop(const QPoint& pos);
-    bool ListBox1KeyDown(QKeyEvent* event);
-    void DeleteExecute();
-    // Appends a title with its thumbnail place to the list.
-    void AddTitle(const QString& title, const TThumbRect& rect);
-    // Index of a listed title, letter case ignored; -1 when not listed.
-    int FindTitle(const QString& title) const;
-    // Index of the selected title; -1 when none is selected.
-    int SelectedTitle() const;
-    void ClearTitleSelection();
-    // Blocks until the desk's thumbnails made in the background are all placed.
-    void WaitForDesk();
-
     // --- import (import/) ---
     bool checkExt(const QString& ext) const;
     void OpenExecute();
@@ -151,8 +118,8 @@ public:
     QWidget* TabSheet4 = nullptr;
     QWidget* TabSheet5 = nullptr;
 
-    TListBox* ListBox1 = nullptr;
-    TPaintBox* PaintBox1 = nullptr;
+    // The library page: title list and desk.
+    TLibraryView* LibraryView = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
 
     QWidget* Panel1 = nullptr;
@@ -165,8 +132,6 @@ public:
     QToolButton* ToolButton7 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     std::array<QLabel*, 4> StatusPanels{};
-    QMenu* PopupMenu1 = nullptr;
-    QAction* D1 = nullptr;
 
     // settings page
     QLabel* Label1 = nullptr;
@@ -213,19 +178,11 @@ private:
     // child widgets, whose destruction still sends events.
     std::unique_ptr<TReaderView> FReader;
     std::unique_ptr<TPreferences> FPreferences;
-    void AppendDeskRows(bool skipListed, bool inBackground);
-    void PlaceThumbnail(const TDeskThumbnail& thumbnail);
-    void ReportDeskFailures();
-    // Makes the thumbnails of the titles listed at start-up; gone once they are all in.
-    TDeskThumbnails* DeskLoader = nullptr;
-    QStringList DeskFailures;
-    int DeskSearchStart = 0;
     void showImportProgress(TImportKind kind);
     TImportEvents importEvents(TImportKind kind);
     void ShowImportCount();
     std::atomic<bool> FImportCancel{false};
     bool FImportRunning = false;
-    QImage DeskThumbnail(QListWidgetItem* item);
 };
 
 // The main window; created by start-up, lives until the program ends.

@@ -17,7 +17,7 @@ TWindows::TWindows(const QString& currentPassword) {
     FForm1 = std::make_unique<TForm1>();
     Form1 = FForm1.get();
     Form1->currentPassword = currentPassword;
-    FForm3 = std::make_unique<TForm3>();
+    FForm3 = std::make_unique<TForm3>(FForm1.get());
     Form3 = FForm3.get();
     FAboutBox = std::make_unique<TAboutBox>();
     AboutBox = FAboutBox.get();

@@ -1,18 +1,11 @@
 // Small widgets standing in for the classic form controls.
 #include "app/Widgets.h"
 
-#include <QDragMoveEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-void TPaintBox::paintEvent(QPaintEvent*) {
-    FPainting = true;
-    if (OnPaint)
-        OnPaint();
-    FPainting = false;
-}
 
 namespace {
 QCursor& leftZoneCursor() {
@@ -95,49 +88,6 @@ void TImage::mouseDoubleClickEvent(QMouseEvent* event) {
         OnDblClick(event);
     if (OnMouseDown)
         OnMouseDown(event);
-}
-
-TListBox::TListBox(QWidget* parent)
-    : QListWidget(parent) {
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setDragEnabled(true);
-    setAcceptDrops(true);
-    setDragDropMode(QAbstractItemView::InternalMove);
-    setDefaultDropAction(Qt::MoveAction);
-}
-
-void TListBox::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->source() == this)
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
-
-void TListBox::dragMoveEvent(QDragMoveEvent* event) {
-    if (event->source() == this && (!OnDragOver || OnDragOver(event->position().toPoint())))
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
-
-void TListBox::dropEvent(QDropEvent* event) {
-    // The owner moves the item itself; Qt must not move or remove anything on its own.
-    event->setDropAction(Qt::IgnoreAction);
-    event->accept();
-    if (OnDragDrop)
-        OnDragDrop(event->position().toPoint());
-}
-
-void TListBox::keyPressEvent(QKeyEvent* event) {
-    if (OnKeyDown && OnKeyDown(event))
-        return;
-    QListWidget::keyPressEvent(event);
-}
-
-void TListBox::mouseDoubleClickEvent(QMouseEvent* event) {
-    QListWidget::mouseDoubleClickEvent(event);
-    if (OnDblClick)
-        OnDblClick();
 }
 
 void SetPasswordEcho(QLineEdit* edit) {

@@ -1,33 +1,16 @@
-// Small widgets standing in for the classic form controls: paint box, picture box, title list
-// with hand-made drag and drop, and the up-down arrow pair tied to an edit.
+// Small widgets standing in for the classic form controls: picture box and the up-down arrow
+// pair tied to an edit.
 #pragma once
 
 #include "reader/ReaderRules.h"
 
 #include <QImage>
-#include <QListWidget>
 #include <QWidget>
 
 #include <functional>
 
 class QLineEdit;
 class QToolButton;
-
-// A widget whose painting is done by a handler of its owner.
-class TPaintBox : public QWidget {
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-    std::function<void()> OnPaint;
-    // True while OnPaint runs inside a paint event, where a painter may be opened.
-    bool IsPainting() const { return FPainting; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    bool FPainting = false;
-};
 
 // A picture control: either centred and scaled to fit keeping proportions, or stretched to its
 // own geometry. Mouse events go to handlers of its owner, with positions in its coordinates.
@@ -64,27 +47,6 @@ private:
     TFit FFit;
     QImage FPicture;
     TCursorNumber FCursorNumber = TCursorNumber::Default;
-};
-
-// The title list: Qt's own item moving is off; drags within the list reach the owner's
-// DragOver/DragDrop handlers, which decide the move.
-class TListBox : public QListWidget {
-    Q_OBJECT
-public:
-    explicit TListBox(QWidget* parent = nullptr);
-
-    std::function<bool(const QPoint&)> OnDragOver;
-    std::function<void(const QPoint&)> OnDragDrop;
-    // Returns true when it dealt with the key; the list's own handling is then skipped.
-    std::function<bool(QKeyEvent*)> OnKeyDown;
-    std::function<void()> OnDblClick;
-
-protected:
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
 // Makes the edit a password field that shows one "*" for every typed character (Qt's styles

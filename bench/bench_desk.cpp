@@ -3,12 +3,14 @@
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "bench/Bench.h"
+#include "reader/LibraryView.h"
 #include "store/PageStore.h"
 #include "tests/support/PageRows.h"
 #include "tests/support/TempHome.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -26,11 +28,13 @@ KIVARO_BENCHMARK(desk_repaint_200_titles) {
 
     Form1->show();
     QCoreApplication::processEvents();
-    Form1->ListBox1->setCurrentRow(100);
+    Form1->LibraryView->WaitForDesk();
+    Form1->LibraryView->SelectTitle(100);
+    QWidget* desk = Form1->findChild<QWidget*>(QStringLiteral("PaintBox1"));
     std::vector<double> times;
     for (int i = 0; i < 20; ++i) {
         clock.restart();
-        Form1->PaintBox1->repaint();
+        desk->repaint();
         times.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
     std::sort(times.begin(), times.end());

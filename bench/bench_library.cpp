@@ -9,6 +9,7 @@
 #include "app/Startup.h"
 #include "reader/ReaderView.h"
 #include "reader/DeskThumbnails.h"
+#include "reader/LibraryView.h"
 #include "store/PageCache.h"
 #include "store/PageImage.h"
 #include "store/PageStore.h"
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QListWidget>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QSlider>
@@ -107,8 +107,7 @@ double floorMs(const std::vector<QByteArray>& stored) {
 }
 
 void openTitle(const QString& title) {
-    const QList<QListWidgetItem*> items = Form1->ListBox1->findItems(title, Qt::MatchExactly);
-    Form1->ListBox1->setCurrentItem(items.first());
+    Form1->LibraryView->SelectTitle(Form1->LibraryView->FindTitle(title));
     Form1->ListBox1DblClick();
 }
 
@@ -189,7 +188,7 @@ KIVARO_BENCHMARK(library_reading) {
     {
         TWindows windows{QString()};
         Form1->show();
-        Form1->WaitForDesk();
+        Form1->LibraryView->WaitForDesk();
 
         resetPeakMemory();
         const double residentBefore = statusMiB("VmHWM:");
@@ -257,7 +256,7 @@ KIVARO_BENCHMARK(library_startup) {
             report(QStringLiteral("start-up with 2,000 titles, %1: window shown (target 500 ms)")
                        .arg(QString::fromLatin1(run)),
                    elapsedMs(clock), kMs);
-            Form1->WaitForDesk();
+            Form1->LibraryView->WaitForDesk();
             report(QStringLiteral("start-up with 2,000 titles, %1: all thumbnails (target 1000 ms "
                                   "with the cache)")
                        .arg(QString::fromLatin1(run)),

@@ -5,6 +5,7 @@
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "reader/LibraryView.h"
 #include "reader/ReaderView.h"
 #include "store/PageImage.h"
 #include "store/PageStore.h"
@@ -86,7 +87,7 @@ KIVARO_BENCHMARK(reader_page_turn) {
     {
         TWindows windows{QString()};
         Form1->show();
-        Form1->ListBox1->setCurrentRow(0);
+        Form1->LibraryView->SelectTitle(0);
         Form1->ListBox1DblClick();
 
         std::vector<double> decodes;

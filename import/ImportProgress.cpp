@@ -2,6 +2,7 @@
 // commands that are off meanwhile, and the wait that keeps the window answering.
 #include "app/MainWindow.h"
 #include "import/ImportJob.h"
+#include "reader/ReaderView.h"
 #include "store/PageStore.h"
 
 #include <QAction>
@@ -52,7 +53,7 @@ private:
 TImportResult TForm1::runImport(TImportKind kind, const TImportWork& work) {
     showImportProgress(kind);
     const TCommandsOff off(
-        {ActionMainMenuBar1, PageControl1, Panel2, ToolBar2},
+        {ActionMainMenuBar1, PageControl1, Reader().SliderPanel(), ToolBar2},
         {Open, Action3, Back, doubleScreen, ReversePage, Delete, Action1, Action2, version});
     FImportCancel = false;
     FImportRunning = true;

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "import/ImportDialog.h"
 #include "import/ImportRules.h"
+#include "reader/LibraryView.h"
 
 #include <QDropEvent>
 #include <QLineEdit>
@@ -43,7 +44,7 @@ bool TForm1::checkExt(const QString& ext) const {
 }
 
 void TForm1::OpenExecute() {
-    auto drawDesk = qScopeGuard([this] { PaintBox1Paint(); });
+    auto drawDesk = qScopeGuard([this] { LibraryView->PaintBox1Paint(); });
     if (OKRightDlg->exec() != QDialog::Accepted)
         return;
     if (OKRightDlg->Edit1->text().isEmpty())

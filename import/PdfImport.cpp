@@ -5,6 +5,7 @@
 #include "import/ImportDialog.h"
 #include "import/ImportJob.h"
 #include "import/PageRendering.h"
+#include "reader/LibraryView.h"
 #include "store/PageStore.h"
 
 #include "gs/GS_Converter.h"
@@ -30,7 +31,7 @@ void TForm1::importPdf() {
         });
         // Refused before rendering: the pages are stored while they are rendered.
         title = request.Title;
-        if (FindTitle(title) >= 0)
+        if (LibraryView->FindTitle(title) >= 0)
             return;
         hyousi = request.Cover;
         setStoredPageRendering(*pdf->Params, screen());
@@ -44,6 +45,6 @@ void TForm1::importPdf() {
         ShowNothingToImport(request.FileName);
     if (result.Pages == 0)
         return;
-    AddTitle(title, thumbnailRect(result.FirstPageSize.width(), result.FirstPageSize.height()));
-    PaintBox1Paint();
+    LibraryView->AddTitle(title);
+    LibraryView->PaintBox1Paint();
 }

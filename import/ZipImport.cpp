@@ -6,6 +6,7 @@
 #include "import/ImportJob.h"
 #include "import/ImportRules.h"
 #include "import/ScratchFolder.h"
+#include "reader/LibraryView.h"
 #include "store/PageStore.h"
 
 #include <QCheckBox>
@@ -20,7 +21,7 @@ bool TForm1::importZip() {
     if (!isZipArchiveName(fileName))
         return false;
     title = OKRightDlg->Edit1->text();
-    if (FindTitle(title) >= 0)
+    if (LibraryView->FindTitle(title) >= 0)
         return true;
     hyousi = OKRightDlg->CheckBox1->isChecked();
     const TImportRequest request{fileName, DataModule4->FileName(), title, hyousi};
@@ -34,7 +35,7 @@ bool TForm1::importZip() {
         OKRightDlg->Edit1->clear();
         QDir(scratch).removeRecursively();
         Panel1->hide();
-        rebuildTitleList();
+        LibraryView->rebuildTitleList();
     };
     TImportResult result;
     try {
@@ -49,6 +50,6 @@ bool TForm1::importZip() {
     finish();
     if (result.NothingToImport)
         ShowNothingToImport(fileName);
-    PaintBox1Paint();
+    LibraryView->PaintBox1Paint();
     return true;
 }

@@ -1,56 +1,32 @@
-// Desk thumbnails on worker threads, with their cache files.
+// Desk thumbnails made by page service jobs, with their cache files.
 #include "reader/DeskThumbnails.h"
 
 #include "reader/Thumbnails.h"
 #include "store/PageImage.h"
+#include "store/PageService.h"
+#include "store/StoredPages.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QPromise>
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include <sqlite3.h>
+#include <atomic>
 
 namespace {
 
 // Enough of the stream to tell two stored pages apart: the BMP header and the first rows.
 constexpr int kKeyHeadBytes = 16 * 1024;
 
-// The row's stored bytes through incremental blob reading: the key needs only the head.
-class TStoredPage {
-public:
-    TStoredPage(SQLite::Database& db, qint32 id) {
-        if (sqlite3_blob_open(db.getHandle(), "main", "pdfdatabase", "image", id, 0, &FBlob) !=
-            SQLITE_OK) {
-            sqlite3_blob_close(FBlob);
-            FBlob = nullptr;
-        }
-    }
-    ~TStoredPage() { sqlite3_blob_close(FBlob); }
-    TStoredPage(const TStoredPage&) = delete;
-    TStoredPage& operator=(const TStoredPage&) = delete;
-
-    int Size() const { return FBlob ? sqlite3_blob_bytes(FBlob) : 0; }
-    QByteArray Read(int bytes) const {
-        QByteArray data(std::min(bytes, Size()), Qt::Uninitialized);
-        if (!data.isEmpty() &&
-            sqlite3_blob_read(FBlob, data.data(), int(data.size()), 0) != SQLITE_OK)
-            return {};
-        return data;
-    }
-
-private:
-    sqlite3_blob* FBlob = nullptr;
-};
-
 // Row, title, length and head of the stored bytes: a deleted title's ID and name can come back
 // with a different first page, and then the length or the head differ.
-QString keyFileName(const TDeskRow& row, const TStoredPage& page) {
+QString keyFileName(const TDeskRow& row, const TStoredPageReader& page) {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     hash.addData(QByteArray::number(row.ID) + '\n' + row.TITLE.toUtf8() + '\n' +
                  QByteArray::number(page.Size()) + '\n');
-    hash.addData(page.Read(kKeyHeadBytes));
+    hash.addData(page.Head(kKeyHeadBytes));
     return QString::fromLatin1(hash.result().toHex()) + QStringLiteral(".png");
 }
 
@@ -67,10 +43,10 @@ QString TThumbnailCache::DefaultFolder() {
 TThumbnailCache::TThumbnailCache(QString folder)
     : FFolder(std::move(folder)) {}
 
-TDeskThumbnail TThumbnailCache::Load(SQLite::Database& db, const TDeskRow& row) const {
+TDeskThumbnail TThumbnailCache::Load(TStoredPageReader& pages, const TDeskRow& row) const {
     TDeskThumbnail result{row.ID, row.TITLE, {}, {}, {}};
-    const TStoredPage stored(db, row.ID);
-    const QString file = FFolder + '/' + keyFileName(row, stored);
+    pages.Open(row.ID);
+    const QString file = FFolder + '/' + keyFileName(row, pages);
     QImage cached(file, "PNG");
     const QSize page(cached.text(kWidthKey).toInt(), cached.text(kHeightKey).toInt());
     if (!cached.isNull() && page.isValid() &&
@@ -80,7 +56,7 @@ TDeskThumbnail TThumbnailCache::Load(SQLite::Database& db, const TDeskRow& row) 
         return result;
     }
     try {
-        const QImage decoded = decodePageImage(stored.Read(stored.Size()), row.TITLE, 1);
+        const QImage decoded = decodePageImage(pages.All(), row.TITLE, 1);
         result.Page = decoded.size();
         result.Thumbnail = decoded.scaled(thumbnailSize(decoded.width(), decoded.height()),
                                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -100,43 +76,66 @@ TDeskThumbnail TThumbnailCache::Load(SQLite::Database& db, const TDeskRow& row) 
     return result;
 }
 
+// What the jobs share: they take rows in list order from one counter.
+struct TDeskThumbnails::TWork {
+    std::vector<TDeskRow> Rows;
+    TThumbnailCache Cache;
+    std::atomic<size_t> Next{0};
+};
+
 TDeskThumbnails::TDeskThumbnails(QString databasePath, std::vector<TDeskRow> rows, QObject* parent,
-                                 int workers)
+                                 int jobs)
     : QObject(parent)
     , FPath(std::move(databasePath))
-    , FRows(std::move(rows))
-    , FWorkerCount(workers) {
+    , FWork(std::make_shared<TWork>())
+    , FJobCount(jobs) {
     qRegisterMetaType<TDeskThumbnail>();
+    FWork->Rows = std::move(rows);
 }
 
 void TDeskThumbnails::Start() {
-    FRunning = FWorkerCount;
-    for (int i = 0; i < FWorkerCount; ++i)
-        FWorkers.emplace_back([this](std::stop_token stop) { Work(stop); });
+    // One connection per job: each job reads many rows, in list order.
+    const auto job = [](QPromise<TDeskThumbnail>& promise, std::shared_ptr<TWork> work,
+                        QString path) {
+        try {
+            TStoredPageReader pages(path);
+            for (size_t i = work->Next++; i < work->Rows.size() && !promise.isCanceled();
+                 i = work->Next++)
+                promise.addResult(work->Cache.Load(pages, work->Rows[i]));
+        } catch (const std::exception& e) {
+            // Without a connection no thumbnail comes: the rows stay listed with empty frames.
+            qWarning("Desk thumbnails: %s", e.what());
+        }
+    };
+    for (int i = 0; i < FJobCount; ++i) {
+        auto watcher = std::make_unique<QFutureWatcher<TDeskThumbnail>>();
+        QFutureWatcher<TDeskThumbnail>* w = watcher.get();
+        connect(w, &QFutureWatcherBase::resultReadyAt, this,
+                [this, w](int index) { emit Ready(w->resultAt(index)); });
+        connect(w, &QFutureWatcherBase::finished, this, [this] {
+            if (++FFinished == int(FWatchers.size()))
+                emit Finished();
+        });
+        FWatchers.push_back(std::move(watcher));
+        w->setFuture(TPageService::Instance().Run(job, FWork, FPath));
+    }
 }
 
 TDeskThumbnails::~TDeskThumbnails() {
-    for (std::jthread& worker : FWorkers)
-        worker.request_stop();
-    FWorkers.clear();
+    Cancel();
+}
+
+void TDeskThumbnails::Cancel() {
+    // The jobs keep what they share alive: they end at their next row without being waited for.
+    for (const auto& watcher : FWatchers) {
+        watcher->disconnect(this);
+        watcher->cancel();
+    }
 }
 
 void TDeskThumbnails::WaitDone() {
-    for (std::jthread& worker : FWorkers)
-        if (worker.joinable())
-            worker.join();
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-}
-
-void TDeskThumbnails::Work(std::stop_token stop) {
-    try {
-        SQLite::Database db = openStoreConnection(FPath, SQLite::OPEN_READONLY);
-        for (size_t i = FNext++; i < FRows.size() && !stop.stop_requested(); i = FNext++)
-            emit Ready(FCache.Load(db, FRows[i]));
-    } catch (const std::exception& e) {
-        // Without a connection no thumbnail comes: the rows stay listed with empty frames.
-        qWarning("Desk thumbnails: %s", e.what());
-    }
-    if (--FRunning == 0)
-        emit Finished();
+    for (const auto& watcher : FWatchers)
+        watcher->waitForFinished();
+    for (const auto& watcher : FWatchers)
+        QCoreApplication::sendPostedEvents(watcher.get(), QEvent::FutureCallOut);
 }

@@ -1,18 +1,19 @@
-// Desk thumbnails of every title's first page: made on worker threads, kept as PNG files in the
-// user's cache folder under a key that changes whenever the stored first page does.
+// Desk thumbnails of every title's first page: made by jobs of the page service, kept as PNG
+// files in the user's cache folder under a key that changes whenever the stored first page does.
 #pragma once
 
 #include "store/PageStore.h"
 
+#include <QFutureWatcher>
 #include <QImage>
 #include <QObject>
 #include <QSize>
 #include <QString>
 
-#include <atomic>
-#include <functional>
-#include <thread>
+#include <memory>
 #include <vector>
+
+class TStoredPageReader;
 
 // The thumbnail of one desk row: the page's own size, or the decoding error.
 struct TDeskThumbnail {
@@ -31,39 +32,38 @@ public:
     static QString DefaultFolder();
     explicit TThumbnailCache(QString folder = DefaultFolder());
 
-    // Reads the first page of the row through db (a read-only connection of the calling thread),
-    // from the cache file when the stored page is still the one it was made from.
-    TDeskThumbnail Load(SQLite::Database& db, const TDeskRow& row) const;
+    // Reads the first page of the row through pages (a reader of the calling thread), from the
+    // cache file when the stored page is still the one it was made from.
+    TDeskThumbnail Load(TStoredPageReader& pages, const TDeskRow& row) const;
 
 private:
     QString FFolder;
 };
 
-// Makes the thumbnails of the given rows on worker threads; Ready is delivered to the thread
-// that owns this object, Finished after the last one.
+// Makes the thumbnails of the given rows as jobs of the page service; Ready is delivered to the
+// thread that owns this object, Finished after the last one. Destroying it cancels the jobs.
 class TDeskThumbnails : public QObject {
     Q_OBJECT
 public:
     TDeskThumbnails(QString databasePath, std::vector<TDeskRow> rows, QObject* parent = nullptr,
-                    int workers = 2);
+                    int jobs = 2);
     ~TDeskThumbnails() override;
-    // Starts the workers; connect to the signals first.
+    // Starts the jobs; connect to the signals first.
     void Start();
-    // Blocks until every worker is done, then delivers what is still queued.
+    // Blocks until every job is done, then delivers what is still queued.
     void WaitDone();
+    // Asks the jobs to stop at their next row; nothing more is delivered.
+    void Cancel();
 
 signals:
     void Ready(const TDeskThumbnail& thumbnail);
     void Finished();
 
 private:
-    void Work(std::stop_token stop);
-
+    struct TWork;
     const QString FPath;
-    const std::vector<TDeskRow> FRows;
-    const TThumbnailCache FCache;
-    const int FWorkerCount;
-    std::atomic<size_t> FNext{0};
-    std::atomic<int> FRunning{0};
-    std::vector<std::jthread> FWorkers;
+    std::shared_ptr<TWork> FWork;
+    const int FJobCount;
+    std::vector<std::unique_ptr<QFutureWatcher<TDeskThumbnail>>> FWatchers;
+    int FFinished = 0;
 };

@@ -1,22 +1,19 @@
-// The title loading window: fetches the selected title's rows on a worker thread.
+// The title loading window: fetches a title's rows as a job of the page service.
 #include "reader/LoadingWindow.h"
 
 #include "app/BusyCursor.h"
 #include "app/ErrorReport.h"
-#include "app/MainWindow.h"
 #include "reader/ReaderRules.h"
+#include "store/PageService.h"
 #include "store/PageStore.h"
 #include "store/TitleFetch.h"
 
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
-#include <QScopeGuard>
 #include <QTimer>
 
 #include <exception>
-#include <thread>
 
 TForm3* Form3 = nullptr;
 
@@ -69,7 +66,14 @@ TForm3::TForm3(QWidget* parent)
     Label2->adjustSize();
 }
 
-TForm3::~TForm3() = default;
+TForm3::~TForm3() {
+    EndFetch();
+}
+
+int TForm3::Open(const QString& title) {
+    FTitle = title;
+    return exec();
+}
 
 void TForm3::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -89,71 +93,71 @@ void TForm3::keyPressEvent(QKeyEvent* event) {
 }
 
 void TForm3::FormShow() {
-    if (Form1)
-        move(centredOver(Form1->frameGeometry(), frameGeometry().size()));
+    if (parentWidget())
+        move(centredOver(parentWidget()->window()->frameGeometry(), frameGeometry().size()));
     Label2->setText(kFiltering);
     setResult(0);
 }
 
 void TForm3::FormActivate() {
-    const int selected = Form1->SelectedTitle();
-    if (selected < 0) {
+    if (FTitle.isEmpty()) {
         done(mrAbort);
         return;
     }
-    const QString title = Form1->ListBox1->item(selected)->text();
     Label2->setText(kFetching);
     if (DataModule4->FDMemTable1.Active())
         DataModule4->FDMemTable1.Close();
+    FetchTitle(FTitle);
+}
+
+void TForm3::FetchTitle(const QString& title) {
+    FFetch = std::make_shared<TTitleFetch>(DataModule4->FileName());
+    FBusy = std::make_unique<TBusyCursor>();
+    FWatcher = new QFutureWatcher<std::vector<TPageRow>>(this);
+    connect(FWatcher, &QFutureWatcherBase::finished, this,
+            [this] { Guarded([this] { FetchDone(); }); });
+    // The job keeps the fetch alive: after Esc it ends on its own, unwaited for.
+    FWatcher->setFuture(
+        TPageService::Instance().Run([fetch = FFetch, title] { return fetch->Run(title); }));
+}
+
+void TForm3::FetchDone() {
+    const QFuture<std::vector<TPageRow>> future = FWatcher->future();
+    EndFetch();
+    // Esc (or the window manager) may have closed the window while the last rows arrived.
+    if (!isVisible())
+        return;
     try {
-        FetchTitle(title);
+        DataModule4->FDMemTable1.Open(future.result());
     } catch (const EFetchAborted&) {
-        if (isVisible())
-            done(mrAbort);
+        done(mrAbort);
         return;
     } catch (const std::exception& e) {
         // The title is not opened after a failed fetch: report it and close as aborted.
         ShowErrorReport(QString::fromUtf8(e.what()));
-        if (isVisible())
-            done(mrAbort);
+        done(mrAbort);
         return;
     }
     QTimer::singleShot(0, this, [this] { ApplicationEvents1Idle(); });
 }
 
-void TForm3::FetchTitle(const QString& title) {
-    FFetch = std::make_unique<TTitleFetch>(DataModule4->FileName());
-    const auto forgetFetch = qScopeGuard([this] { FFetch.reset(); });
-    const TBusyCursor busy;
-
-    std::vector<TPageRow> rows;
-    std::exception_ptr failure;
-    QEventLoop loop;
-    {
-        TTitleFetch& fetch = *FFetch;
-        std::jthread worker([&] {
-            try {
-                rows = fetch.Run(title);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-        });
-        loop.exec();
+void TForm3::EndFetch() {
+    if (FFetch && FWatcher && !FWatcher->isFinished())
+        FFetch->Abort();
+    // Called from the watcher's own signal as well: it goes once that has returned.
+    if (FWatcher) {
+        FWatcher->disconnect(this);
+        FWatcher->deleteLater();
+        FWatcher = nullptr;
     }
-    if (failure)
-        std::rethrow_exception(failure);
-    // Esc (or the window manager) may have closed the window while the last rows arrived.
-    if (!isVisible())
-        throw EFetchAborted();
-    DataModule4->FDMemTable1.Open(std::move(rows));
+    FFetch.reset();
+    FBusy.reset();
 }
 
 void TForm3::FormKeyDown(QKeyEvent* event) {
     if (event->key() != Qt::Key_Escape)
         return;
-    if (FFetch)
-        FFetch->Abort();
+    EndFetch();
     DataModule4->FDMemTable1.Close();
     done(mrAbort);
 }

@@ -1,13 +1,17 @@
 // The title loading window TForm3: copies one title's page rows into memory before reading.
 #pragma once
 
+#include "store/PageStore.h"
+
 #include <QDialog>
-#include <QPoint>
-#include <QRect>
+#include <QFutureWatcher>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QLabel;
+class TBusyCursor;
 class TTitleFetch;
 
 class TForm3 : public QDialog {
@@ -16,8 +20,13 @@ public:
     // The window's result when the fetch was stopped: the title is not opened.
     static constexpr int mrAbort = 3;
 
+    // Centred over its parent window when shown.
     explicit TForm3(QWidget* parent = nullptr);
     ~TForm3() override;
+
+    // Shows the window modally while the title's rows are copied into FDMemTable1; returns
+    // QDialog::Accepted once they are all in, mrAbort when Esc stopped the copy or it failed.
+    int Open(const QString& title);
 
     void FormShow();
     void FormActivate();
@@ -33,10 +42,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // Fetches the selected title on a worker while this thread keeps dispatching events.
+    // Starts the fetch as a job of the page service; FetchDone takes its rows or its error.
     void FetchTitle(const QString& title);
+    void FetchDone();
+    void EndFetch();
 
-    std::unique_ptr<TTitleFetch> FFetch;
+    QString FTitle;
+    std::shared_ptr<TTitleFetch> FFetch;
+    QFutureWatcher<std::vector<TPageRow>>* FWatcher = nullptr;
+    std::unique_ptr<TBusyCursor> FBusy;
 };
 
 extern TForm3* Form3;

@@ -31,3 +31,8 @@ QPoint thumbnailPlace(QSize thumbnail, QSize desk, QRandomGenerator& random) {
     const int top = randomBelow(desk.height() - thumbnail.height(), random);
     return {left, top};
 }
+
+TThumbRect thumbnailRect(QSize thumbnail, QSize desk, QRandomGenerator& random) {
+    const QPoint place = thumbnailPlace(thumbnail, desk, random);
+    return {place.x(), place.y(), place.x() + thumbnail.width(), place.y() + thumbnail.height()};
+}

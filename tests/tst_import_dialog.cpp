@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
 #include <QPushButton>
 #include <QStatusBar>
@@ -279,8 +280,8 @@ void TestImportDialog::droppedFileOpensTheDialogWithItChosen() {
     data.setUrls(urls);
     Form1->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
-    QWidget* widget = target == "desk"   ? static_cast<QWidget*>(Form1->PaintBox1)
-                      : target == "list" ? Form1->ListBox1->viewport()
+    QWidget* widget = target == "desk"   ? deskWidget()
+                      : target == "list" ? titleList()->viewport()
                                          : Form1->StatusBar1;
     const QPointF at(widget->width() / 2, widget->height() / 2);
 

@@ -5,6 +5,8 @@
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "import/ImportDialog.h"
+#include "reader/LibraryView.h"
+#include "reader/TitleListModel.h"
 #include "store/PageImage.h"
 #include "store/PageStore.h"
 #include "tests/support/Bytes.h"
@@ -17,6 +19,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QListView>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -132,8 +135,8 @@ void TestPdfImport::pagesAndSpreadMarks() {
         QCOMPARE(bmp.BitsPerPixel, 24);
         QCOMPARE(bmp.Width > bmp.Height, pages[i].width() > pages[i].height());
     }
-    QCOMPARE(Form1->ListBox1->count(), 1);
-    QCOMPARE(Form1->ListBox1->item(0)->text(), QString("Doc"));
+    QCOMPARE(listed().size(), 1);
+    QCOMPARE(listed().value(0), QString("Doc"));
     verifyFinished();
 }
 
@@ -158,9 +161,11 @@ void TestPdfImport::newTitleLiesOnTheDesk() {
     writePdf(path("doc.pdf"), {kPortrait});
     openWindows();
     runOpen(path("doc.pdf"), "Doc", false);
-    QCOMPARE(Form1->ListBox1->count(), 2);
-    const auto rect = Form1->ListBox1->item(1)->data(Qt::UserRole).value<TThumbRect>();
-    const QImage desk = Form1->PaintBox1->grab().toImage();
+    // The new title's thumbnail is made in the background, as every other one.
+    library().WaitForDesk();
+    QCOMPARE(listed().size(), 2);
+    const TThumbRect rect = library().Model().Entry(1).Rect;
+    const QImage desk = deskWidget()->grab().toImage();
     // The page is filled with a dark grey (0.1); the desk and the other title are light.
     const QColor centre =
         desk.pixelColor((rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2);
@@ -175,7 +180,7 @@ void TestPdfImport::sameTitleTwiceRendersThenRefuses() {
     const QByteArray before = fileHash(home->databasePath());
     runOpen(path("doc.pdf"), "TWICE", false);
     QCOMPARE(fileHash(home->databasePath()), before);
-    QCOMPARE(Form1->ListBox1->count(), 1);
+    QCOMPARE(listed().size(), 1);
     QVERIFY(reports.isEmpty());
     verifyFinished();
 }
@@ -189,7 +194,7 @@ void TestPdfImport::textFileStoresNothingAndSaysSo() {
     const QByteArray before = fileHash(home->databasePath());
     runOpen(text.fileName(), "Notes", false);
     QCOMPARE(fileHash(home->databasePath()), before);
-    QCOMPARE(Form1->ListBox1->count(), 0);
+    QCOMPARE(listed().size(), 0);
     QVERIFY2(reports.isEmpty(), qPrintable(reports.join('\n')));
     QCOMPARE(Form1->StatusBar1->currentMessage(),
              QStringLiteral("notes.txt is neither a PDF nor an archive with page images: nothing "
@@ -216,7 +221,7 @@ void TestPdfImport::damagedPdfIsReportedAndStoresNothing() {
     const QByteArray before = fileHash(home->databasePath());
     runOpen(damaged.fileName(), "Damaged", false);
     QCOMPARE(fileHash(home->databasePath()), before);
-    QCOMPARE(Form1->ListBox1->count(), 1);
+    QCOMPARE(listed().size(), 1);
     QCOMPARE(reports.size(), 1);
     QVERIFY2(reports[0].contains("damaged.pdf"), qPrintable(reports[0]));
     verifyFinished();
@@ -257,8 +262,8 @@ void TestPdfImport::failedImportRemovesTheListedTitleAgain() {
     QCOMPARE(reports.size(), 1);
     QVERIFY2(reports[0].contains(reported), qPrintable(reports[0]));
     QCOMPARE(fileHash(home->databasePath()), before);
-    QCOMPARE(Form1->ListBox1->count(), 1);
-    QCOMPARE(Form1->ListBox1->item(0)->text(), QString("Existing"));
+    QCOMPARE(listed().size(), 1);
+    QCOMPARE(listed().value(0), QString("Existing"));
     verifyFinished();
 }
 
@@ -315,8 +320,8 @@ void TestPdfImport::cancelWhileRunningChangesNothing() {
     connect(&watcher, &QTimer::timeout, this, [&] {
         if (!Form1->ImportRunning() || Form1->ProgressBar2->value() < 1)
             return;
-        commandsWereOff = !Form1->Open->isEnabled() && !Form1->Action3->isEnabled() &&
-                          !Form1->ListBox1->isEnabled();
+        commandsWereOff =
+            !Form1->Open->isEnabled() && !Form1->Action3->isEnabled() && !titleList()->isEnabled();
         Form1->CancelImport->click();
         watcher.stop();
     });
@@ -325,9 +330,9 @@ void TestPdfImport::cancelWhileRunningChangesNothing() {
     QVERIFY(commandsWereOff);
     QVERIFY2(reports.isEmpty(), qPrintable(reports.join('\n')));
     QCOMPARE(fileHash(home->databasePath()), before);
-    QCOMPARE(Form1->ListBox1->count(), 1);
+    QCOMPARE(listed().size(), 1);
     QVERIFY(Form1->Open->isEnabled());
-    QVERIFY(Form1->ListBox1->isEnabled());
+    QVERIFY(titleList()->isEnabled());
     verifyFinished();
 }
 

@@ -6,6 +6,7 @@
 #include "app/Startup.h"
 #include "import/ImportDialog.h"
 #include "import/ScratchFolder.h"
+#include "reader/LibraryView.h"
 #include "store/PageImage.h"
 #include "store/PageStore.h"
 #include "tests/support/Bytes.h"
@@ -157,7 +158,7 @@ void TestZipImport::numberingContinuesFromTheLargestValues() {
     appendTitle(home->databasePath(), QStringLiteral("B"), 2);
     openWindows();
     DataModule4->DeleteTitle(QStringLiteral("A"));
-    Form1->rebuildTitleList();
+    library().rebuildTitleList();
     const QString archive = path("c.zip");
     writeZip(archive, pictureEntries({{"1.png", {4, 5}}, {"2.png", {4, 5}}}));
 

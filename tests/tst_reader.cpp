@@ -4,6 +4,7 @@
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "reader/LibraryView.h"
 #include "reader/LoadingWindow.h"
 #include "reader/ReaderView.h"
 #include "store/PageCache.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QListView>
 #include <QScopeGuard>
 #include <QSlider>
 #include <QTimer>
@@ -160,10 +162,10 @@ private:
         });
     }
     bool openTitle(const QString& title = QStringLiteral("Book")) {
-        const QList<QListWidgetItem*> items = Form1->ListBox1->findItems(title, Qt::MatchExactly);
-        if (items.size() != 1)
+        const int row = listed().indexOf(title);
+        if (row < 0 || listed().count(title) != 1)
             return false;
-        Form1->ListBox1->setCurrentItem(items.first());
+        library().SelectTitle(row);
         Form1->ListBox1DblClick();
         return Form1->Reader().Session().IsOpen();
     }
@@ -239,9 +241,9 @@ void TestReader::keysOnTheListOpenTheSelectedTitle() {
         appendTitle(db, QStringLiteral("First"), colouredPages(2));
         appendTitle(db, QStringLiteral("Second"), colouredPages(3));
     });
-    Form1->ListBox1->setCurrentRow(1);
-    Form1->ListBox1->setFocus();
-    QTest::keyClick(Form1->ListBox1, Qt::Key(key));
+    library().SelectTitle(1);
+    titleList()->setFocus();
+    QTest::keyClick(titleList(), Qt::Key(key));
     QCOMPARE(Form1->Reader().Session().IsOpen(), opens);
     if (opens) {
         QCOMPARE(int(Form1->Reader().Session().Pages().size()), 3);

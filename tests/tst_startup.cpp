@@ -4,6 +4,8 @@
 #include "app/MainWindow.h"
 #include "app/PasswordDialog.h"
 #include "app/Startup.h"
+#include "reader/LibraryView.h"
+#include "reader/TitleListModel.h"
 #include "store/PageStore.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/PageRows.h"
@@ -167,7 +169,7 @@ void TestStartup::onlyTheIdenticalPasswordOpens() {
     if (opens) {
         QCOMPARE(Form1->currentPassword, QString("Secret 秘密"));
         // The windows were made from the first opening, which still read the title.
-        QCOMPARE(Form1->ListBox1->count(), 1);
+        QCOMPARE(Form1->LibraryView->Model().rowCount(), 1);
     }
 }
 
@@ -184,7 +186,7 @@ void TestStartup::wrongThreeTimesThenRight() {
     // The second opening made a new, empty file, and it serves the rest of the run.
     QVERIFY(QFile::exists(home.databasePath()));
     QCOMPARE(DataModule4->ReadPassword(), QString());
-    QCOMPARE(Form1->ListBox1->count(), 1);
+    QCOMPARE(Form1->LibraryView->Model().rowCount(), 1);
     QVERIFY(reports.isEmpty());
 }
 

@@ -7,7 +7,9 @@
 #include "app/Startup.h"
 #include "import/ScratchFolder.h"
 #include "reader/DeskThumbnails.h"
+#include "reader/LibraryView.h"
 #include "reader/Thumbnails.h"
+#include "reader/TitleListModel.h"
 #include "store/PageStore.h"
 #include "tests/support/PageRows.h"
 #include "tests/support/TempHome.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTabBar>
@@ -27,7 +30,13 @@
 namespace {
 
 TThumbRect rectAt(const TForm1& form, int row) {
-    return form.ListBox1->item(row)->data(Qt::UserRole).value<TThumbRect>();
+    return form.LibraryView->Model().Entry(row).Rect;
+}
+
+// Puts a title's thumbnail at a known place on the desk.
+void placeAt(int row, const TThumbRect& rect) {
+    TTitleListModel& model = Form1->LibraryView->Model();
+    QVERIFY(model.setData(model.index(row), QVariant::fromValue(rect), TTitleListModel::RectRole));
 }
 
 QStringList storedTitles(const QString& path) {
@@ -73,7 +82,7 @@ private:
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
     }
-    QImage desk() { return Form1->PaintBox1->grab().toImage(); }
+    QImage desk() { return deskWidget()->grab().toImage(); }
     // Puts the pointer on the status bar. Qt drops a move to where the pointer already is (the
     // last test may have left it there): the second move always reaches the new window.
     void pointOutsideThePageControl() {
@@ -141,12 +150,12 @@ void TestTitleList::rebuildKeepsEveryRowAndPlacesAnew() {
         appendTitle(home->databasePath(), QString("Title %1").arg(i), 1);
     appendTitle(home->databasePath(), "title 0", 1);
     open();
-    QCOMPARE(Form1->ListBox1->count(), 6);
+    QCOMPARE(listed().size(), 6);
     QList<TThumbRect> before;
     for (int i = 0; i < 6; ++i)
         before << rectAt(*Form1, i);
-    Form1->rebuildTitleList();
-    QCOMPARE(Form1->ListBox1->count(), 7); // no duplicate test on a rebuild
+    library().rebuildTitleList();
+    QCOMPARE(listed().size(), 7); // no duplicate test on a rebuild
     int moved = 0;
     for (int i = 0; i < 6; ++i)
         moved += rectAt(*Form1, i) == before[i] ? 0 : 1;
@@ -159,9 +168,8 @@ void TestTitleList::selectedThumbnailIsFramedInRedOnTop() {
     open();
     // Put both on the same place so that only drawing order decides what is seen.
     for (int i = 0; i < 2; ++i)
-        Form1->ListBox1->item(i)->setData(Qt::UserRole,
-                                          QVariant::fromValue(TThumbRect{100, 100, 220, 220}));
-    Form1->ListBox1->setCurrentRow(0); // Green
+        placeAt(i, {100, 100, 220, 220});
+    library().SelectTitle(0); // Green
     const QImage greenOnTop = desk();
     QCOMPARE(greenOnTop.pixelColor(160, 160), QColor(Qt::green));
     // The frame is centred on the edge; the picture covers its inner half.
@@ -169,9 +177,9 @@ void TestTitleList::selectedThumbnailIsFramedInRedOnTop() {
     QCOMPARE(greenOnTop.pixelColor(96, 160), QColor(Qt::red));
     QVERIFY(greenOnTop.pixelColor(93, 160) != QColor(Qt::red));
     QCOMPARE(greenOnTop.pixelColor(101, 160), QColor(Qt::green));
-    Form1->ListBox1->setCurrentRow(1); // Blue
+    library().SelectTitle(1); // Blue
     QCOMPARE(desk().pixelColor(160, 160), QColor(Qt::blue));
-    Form1->ClearTitleSelection();
+    library().ClearTitleSelection();
     const QImage unselected = desk();
     QVERIFY(unselected.pixelColor(97, 160) != QColor(Qt::red));
 }
@@ -181,16 +189,17 @@ void TestTitleList::dragFirstBelowLast() {
         appendTitle(home->databasePath(), title, 1);
     open();
     const TThumbRect oneRect = rectAt(*Form1, 0);
-    Form1->ListBox1->setCurrentRow(0);
-    const QRect last = Form1->ListBox1->visualItemRect(Form1->ListBox1->item(2));
-    Form1->ListBox1DragDrop(QPoint(last.center().x(), last.bottom() + 40));
+    library().SelectTitle(0);
+    QListView* list = titleList();
+    const QRect last = list->visualRect(list->model()->index(2, 0));
+    library().ListBox1DragDrop(QPoint(last.center().x(), last.bottom() + 40));
     QCOMPARE(listed(), QStringList({"Two", "Three", "One"}));
     QCOMPARE(rectAt(*Form1, 2), oneRect);
-    QCOMPARE(Form1->SelectedTitle(), -1);
+    QCOMPARE(library().SelectedTitle(), -1);
 
     // Dropped onto an item: the title takes that item's place.
-    Form1->ListBox1->setCurrentRow(2);
-    Form1->ListBox1DragDrop(Form1->ListBox1->visualItemRect(Form1->ListBox1->item(0)).center());
+    library().SelectTitle(2);
+    library().ListBox1DragDrop(list->visualRect(list->model()->index(0, 0)).center());
     QCOMPARE(listed(), QStringList({"One", "Two", "Three"}));
 }
 
@@ -200,11 +209,11 @@ void TestTitleList::deleteRemovesOnlyTheSelectedTitle() {
     appendTitle(home->databasePath(), "gone", 1);
     open();
     QCOMPARE(listed(), QStringList({"Keep", "Gone"}));
-    Form1->ListBox1->setCurrentRow(1);
+    library().SelectTitle(1);
     Form1->Delete->trigger();
     QCOMPARE(listed(), QStringList({"Keep"}));
     QCOMPARE(storedTitles(home->databasePath()), QStringList({"Keep", "Keep", "gone"}));
-    QCOMPARE(Form1->SelectedTitle(), -1);
+    QCOMPARE(library().SelectedTitle(), -1);
     QVERIFY(reports.isEmpty());
 }
 
@@ -212,7 +221,7 @@ void TestTitleList::deleteWithNothingSelectedDoesNothing() {
     appendTitle(home->databasePath(), "One", 2);
     appendTitle(home->databasePath(), "Two", 1);
     open();
-    Form1->ListBox1->setCurrentRow(0);
+    library().SelectTitle(0);
     Form1->Delete->trigger();
     QCOMPARE(listed(), QStringList{"Two"});
     // The deletion leaves nothing selected: a second Delete must not take "Two".
@@ -240,7 +249,7 @@ void TestTitleList::failedDeletionKeepsTheTitle() {
     SQLite::Database other(home->databasePath().toStdString(), SQLite::OPEN_READONLY);
     if (!readOnly)
         other.exec("begin exclusive");
-    Form1->ListBox1->setCurrentRow(1);
+    library().SelectTitle(1);
     Form1->Delete->trigger();
     if (!readOnly)
         other.exec("rollback");
@@ -365,17 +374,14 @@ void TestTitleList::undecodableFirstPageIsReportedOnceAndFramedEmpty() {
     QCOMPARE(reports.size(), 1);
     QVERIFY(reports[0].contains("Broken"));
 
-    Form1->ListBox1->item(0)->setData(Qt::UserRole,
-                                      QVariant::fromValue(TThumbRect{10, 10, 130, 130}));
-    Form1->ListBox1->item(1)->setData(Qt::UserRole,
-                                      QVariant::fromValue(TThumbRect{200, 10, 320, 130}));
-    Form1->ListBox1->item(2)->setData(Qt::UserRole,
-                                      QVariant::fromValue(TThumbRect{10, 200, 130, 320}));
-    Form1->ListBox1->setCurrentRow(1);
+    placeAt(0, {10, 10, 130, 130});
+    placeAt(1, {200, 10, 320, 130});
+    placeAt(2, {10, 200, 130, 320});
+    library().SelectTitle(1);
     const QImage drawn = desk();
     QCOMPARE(drawn.pixelColor(70, 70), QColor(Qt::green));
     QCOMPARE(drawn.pixelColor(198, 70), QColor(Qt::red));
-    QCOMPARE(drawn.pixelColor(260, 70), Form1->PaintBox1->palette().color(QPalette::Window));
+    QCOMPARE(drawn.pixelColor(260, 70), deskWidget()->palette().color(QPalette::Window));
     QTest::qWait(20);
     QCOMPARE(reports.size(), 1);
 }
@@ -417,8 +423,7 @@ void TestTitleList::deskShowsTheStoredFirstPageWhateverTheCache() {
     }
     open();
     QCOMPARE(listed(), QStringList({"Kept", "Book"}));
-    Form1->ListBox1->item(1)->setData(Qt::UserRole,
-                                      QVariant::fromValue(TThumbRect{10, 10, 130, 130}));
+    placeAt(1, {10, 10, 130, 130});
     QCOMPARE(desk().pixelColor(70, 70), shown);
     QVERIFY(reports.isEmpty());
     // The cache holds what the desk showed, for the next start.

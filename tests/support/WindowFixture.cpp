@@ -4,10 +4,12 @@
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "reader/LibraryView.h"
+#include "reader/TitleListModel.h"
 #include "store/PageStore.h"
 
 #include <QDir>
-#include <QListWidget>
+#include <QListView>
 
 TWindowFixture::TWindowFixture() = default;
 TWindowFixture::~TWindowFixture() = default;
@@ -29,7 +31,7 @@ void TWindowFixture::openWindows(const QString& password) {
     DataModule4 = std::make_unique<TDataModule4>();
     windows = std::make_unique<TWindows>(password);
     // The desk fills in the background; tests look at it complete.
-    Form1->WaitForDesk();
+    library().WaitForDesk();
 }
 
 QString TWindowFixture::path(const QString& name) const {
@@ -37,8 +39,17 @@ QString TWindowFixture::path(const QString& name) const {
 }
 
 QStringList TWindowFixture::listed() {
-    QStringList titles;
-    for (int i = 0; i < Form1->ListBox1->count(); ++i)
-        titles << Form1->ListBox1->item(i)->text();
-    return titles;
+    return library().Model().Titles();
+}
+
+TLibraryView& TWindowFixture::library() {
+    return *Form1->LibraryView;
+}
+
+QListView* TWindowFixture::titleList() {
+    return Form1->findChild<QListView*>(QStringLiteral("ListBox1"));
+}
+
+QWidget* TWindowFixture::deskWidget() {
+    return Form1->findChild<QWidget*>(QStringLiteral("PaintBox1"));
 }

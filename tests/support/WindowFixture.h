@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class QListView;
+class TLibraryView;
 class TWindows;
 
 class TWindowFixture : public QObject {
@@ -31,6 +33,10 @@ protected:
     QString path(const QString& name) const;
     // The titles on the main window's list, top to bottom.
     static QStringList listed();
+    // The library page, its title list and its desk.
+    static TLibraryView& library();
+    static QListView* titleList();
+    static QWidget* deskWidget();
 
     std::unique_ptr<TempHome> home;
     std::unique_ptr<TWindows> windows;
