@@ -36,9 +36,8 @@ class TReaderInput;
 class TPageCache;
 class TDeskThumbnails;
 struct TDeskThumbnail;
-class TGS_PdfConverter;
-struct TImportEvents;
-struct TImportResult;
+class TImportAction;
+class TCommandsOff;
 
 // Thumbnail place of a title on the desk, in desk pixels; Right = Left + width.
 struct TThumbRect {
@@ -67,7 +66,6 @@ public:
     QPoint dp;
     bool hyousi = false;
     QString title;
-    QStringList arr;
 
     // The password the settings page compares with; start-up sets it from the store.
     QString currentPassword;
@@ -112,27 +110,6 @@ public:
     void ClearTitleSelection();
     // Blocks until the desk's thumbnails made in the background are all placed.
     void WaitForDesk();
-
-    // --- import (import/) ---
-    bool checkExt(const QString& ext) const;
-    void OpenExecute();
-    bool importZip();
-    // Where an import runs: on a worker, while this window answers with its other commands off
-    // and the progress panel's Cancel (or Esc) stops it. A cancelled import gives no pages.
-    enum class TImportKind { Pdf, Zip };
-    using TImportWork =
-        std::function<TImportResult(const TImportEvents&, const std::atomic<bool>& cancel)>;
-    TImportResult runImport(TImportKind kind, const TImportWork& work);
-    bool ImportRunning() const { return FImportRunning; }
-    void CancelImportClick();
-    // The PDF path of the Open action, for every chosen file that is not a ZIP archive.
-    void importPdf();
-    // Says in the status bar, without a box, that the file gave nothing to import.
-    void ShowNothingToImport(const QString& fileName);
-    // A PDF or archive dropped from a file manager: the import dialog with that file chosen.
-    void OpenDroppedFile(const QString& fileName);
-    // The converter that renders a PDF during its import.
-    std::unique_ptr<TGS_PdfConverter> pdf;
 
     // --- reader (reader/Reader.cpp) ---
     void ListBox1DblClick();
@@ -212,11 +189,6 @@ public:
     TImage* Image3 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
 
-    QWidget* Panel1 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QProgressBar* ProgressBar2 = nullptr;
-    QLabel* ImportCount = nullptr;
-    QPushButton* CancelImport = nullptr;
     QWidget* Panel2 = nullptr;
     QSlider* TrackBar1 = nullptr;
     QToolBar* ToolBar2 = nullptr;
@@ -257,7 +229,8 @@ private:
     void CreateHelpPage();
     void CreateSettingsPage();
     void CreateBottomBars();
-    void CreateProgressPanel();
+    // The Open flow and its progress panel, wired to the title list and desk.
+    QWidget* CreateImport();
     void LoadCursors();
     void RemoveScratchFolder();
     // Adds the store's missing indexes behind the busy cursor and a status-bar note.
@@ -279,11 +252,10 @@ private:
     TDeskThumbnails* DeskLoader = nullptr;
     QStringList DeskFailures;
     int DeskSearchStart = 0;
-    void showImportProgress(TImportKind kind);
-    TImportEvents importEvents(TImportKind kind);
-    void ShowImportCount();
-    std::atomic<bool> FImportCancel{false};
-    bool FImportRunning = false;
+    // Imports through the Open action and drops; owned by Qt as a child of this window.
+    TImportAction* Import = nullptr;
+    // The commands that are off while an import runs.
+    std::unique_ptr<TCommandsOff> ImportCommandsOff;
     QImage DeskThumbnail(QListWidgetItem* item);
 };
 

@@ -48,8 +48,9 @@ private slots:
     void lockedDatabaseIsWaitedFor();
 
 private:
-    TImportRequest request(const QString& file) const {
-        return {file, home->databasePath(), QStringLiteral("New"), false};
+    std::unique_ptr<TTitleWriter> writer(TTitleWriter::TProgress progress = {}) const {
+        return std::make_unique<TTitleWriter>(home->databasePath(), QStringLiteral("New"), false,
+                                              std::move(progress));
     }
     QString zipOfPages(int count) const {
         TPictureEntries entries;
@@ -71,10 +72,9 @@ void TestImportJob::pagesAreReleasedOnceStored() {
     std::vector<QImage> pages;
     for (int i = 0; i < kPages; ++i)
         pages.push_back(makePage(300, 400, Qt::white, i + 1));
-    SQLite::Database db = openStoreConnection(home->databasePath());
     int mostHeld = 0;
     {
-        TTitleWriter writer(db, QStringLiteral("New"), false);
+        TTitleWriter writer(home->databasePath(), QStringLiteral("New"), false);
         for (const QImage& page : pages) {
             writer.AddPage(page);
             mostHeld = std::max(mostHeld, pagesStillHeld(pages));
@@ -108,6 +108,8 @@ void TestImportJob::cancelLeavesTheFileAsItWas() {
         events.Rendered = [&](int) { cancel = true; };
     else
         events.Stored = [&](int stored) { cancel = cancel || stored >= storedWhenCancelled; };
+    events.Cancelled = [&] { return cancel.load(); };
+    const std::unique_ptr<TTitleWriter> pages = writer(events.Stored);
 
     if (pdf) {
         const QString file =
@@ -116,16 +118,15 @@ void TestImportJob::cancelLeavesTheFileAsItWas() {
         TGS_PdfConverter converter;
         setStoredPageRendering(*converter.Params, nullptr);
         converter.UserParams().clear();
-        QVERIFY_THROWS_EXCEPTION(EImportCancelled,
-                                 importPdfPages(converter, request(file), cancel, events));
+        QVERIFY_THROWS_EXCEPTION(EImportCancelled, importPdfPages(converter, file, *pages, events));
         // The whole count is known before the first page, for the progress panel.
         QCOMPARE(firstTotal, 12);
     } else {
         QVERIFY_THROWS_EXCEPTION(EImportCancelled,
-                                 importZipPages(request(zipOfPages(8)),
+                                 importZipPages(zipOfPages(8),
                                                 {"p0.png", "p1.png", "p2.png", "p3.png", "p4.png",
                                                  "p5.png", "p6.png", "p7.png"},
-                                                scratch(), cancel, events));
+                                                scratch(), *pages, events));
     }
     QVERIFY(cancel);
     QCOMPARE(fileHash(home->databasePath()), before);
@@ -154,10 +155,11 @@ void TestImportJob::lockedDatabaseIsWaitedFor() {
     });
     while (!locked)
         std::this_thread::yield();
-    const std::atomic<bool> cancel{false};
     QString failure;
     try {
-        importZipPages(request(archive), {"p0.png", "p1.png"}, scratch(), cancel, {});
+        const std::unique_ptr<TTitleWriter> pages = writer();
+        importZipPages(archive, {"p0.png", "p1.png"}, scratch(), *pages, {});
+        pages->Commit();
     } catch (const EStoreBusyError& error) {
         failure = QString::fromUtf8(error.what());
     }

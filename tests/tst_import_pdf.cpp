@@ -4,6 +4,7 @@
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "import/ImportController.h"
 #include "import/ImportDialog.h"
 #include "store/PageImage.h"
 #include "store/PageStore.h"
@@ -84,11 +85,13 @@ private:
             OKRightDlg->OKBtn->click();
         });
         Form1->Open->trigger();
+        waitForImportEnd();
     }
     void verifyFinished() {
-        QVERIFY(Form1->Panel1->isHidden());
+        QVERIFY(Form1->findChild<QWidget*>("Panel1")->isHidden());
         QVERIFY(!QApplication::overrideCursor());
-        QVERIFY(!Form1->pdf);
+        // The converter lives inside the import's job.
+        QVERIFY(!importController().Running());
         QVERIFY(OKRightDlg->Edit1->text().isEmpty());
         QVERIFY(OKRightDlg->PdfPreview->Picture().isNull());
     }
@@ -313,11 +316,12 @@ void TestPdfImport::cancelWhileRunningChangesNothing() {
     QTimer watcher;
     watcher.setInterval(5);
     connect(&watcher, &QTimer::timeout, this, [&] {
-        if (!Form1->ImportRunning() || Form1->ProgressBar2->value() < 1)
+        if (!importController().Running() ||
+            Form1->findChild<QProgressBar*>("ProgressBar2")->value() < 1)
             return;
         commandsWereOff = !Form1->Open->isEnabled() && !Form1->Action3->isEnabled() &&
                           !Form1->ListBox1->isEnabled();
-        Form1->CancelImport->click();
+        Form1->findChild<QPushButton*>("CancelImport")->click();
         watcher.stop();
     });
     watcher.start();

@@ -3,8 +3,10 @@
 // the private scratch folder and the entry paths kept inside it, row numbers, the spread mark and
 // the extraction bar.
 #include "import/ImportRules.h"
+#include "import/PageSources.h"
 #include "import/ScratchFolder.h"
 #include "store/PageStore.h"
+#include "store/TitleInsert.h"
 #include "tests/support/TempHome.h"
 
 #include <QScopeGuard>
@@ -314,11 +316,14 @@ void TestImportRules::titleNumbers() {
         insert.bind(":title_id", static_cast<int64_t>(largestTitleId));
         insert.exec();
     }
+    // The largest values as a new title's transaction reads them.
+    TTitleInsert insert(home.databasePath());
+    const TTitleMaxima maxima = insert.Begin();
     if (refused) {
-        QVERIFY_THROWS_EXCEPTION(ENumberingError, newTitleNumbers(db));
+        QVERIFY_THROWS_EXCEPTION(ENumberingError, newTitleNumbers(maxima));
         return;
     }
-    const TTitleNumbers numbers = newTitleNumbers(db);
+    const TTitleNumbers numbers = newTitleNumbers(maxima);
     QTEST(int(numbers.IdNum), "idNum");
     QTEST(int(numbers.TitleId), "titleId");
 }

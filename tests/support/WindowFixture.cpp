@@ -4,10 +4,12 @@
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "import/ImportController.h"
 #include "store/PageStore.h"
 
 #include <QDir>
 #include <QListWidget>
+#include <QtTest>
 
 TWindowFixture::TWindowFixture() = default;
 TWindowFixture::~TWindowFixture() = default;
@@ -41,4 +43,13 @@ QStringList TWindowFixture::listed() {
     for (int i = 0; i < Form1->ListBox1->count(); ++i)
         titles << Form1->ListBox1->item(i)->text();
     return titles;
+}
+
+TImportController& TWindowFixture::importController() {
+    return *Form1->findChild<TImportController*>();
+}
+
+void TWindowFixture::waitForImportEnd() {
+    // The end arrives by queued signal; the window's steps after it run within that signal.
+    QTRY_VERIFY_WITH_TIMEOUT(!importController().Running(), 120000);
 }

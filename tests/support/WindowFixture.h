@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class TImportController;
 class TWindows;
 
 class TWindowFixture : public QObject {
@@ -31,6 +32,10 @@ protected:
     QString path(const QString& name) const;
     // The titles on the main window's list, top to bottom.
     static QStringList listed();
+    // The main window's import controller.
+    static TImportController& importController();
+    // Waits until an import that runs has ended, with everything the window does at its end.
+    static void waitForImportEnd();
 
     std::unique_ptr<TempHome> home;
     std::unique_ptr<TWindows> windows;
