@@ -1,9 +1,13 @@
 // The import work without windows, on a real store: pages let go as soon as they are stored,
-// cancellation at several points leaves the file byte for byte as it was, and a lock held by
-// another connection is waited for, or reported when it outlasts the wait.
+// cancellation at several points leaves the file byte for byte as it was, a lock held by
+// another connection is waited for, or reported when it outlasts the wait, and the controller
+// runs one import at a time.
+#include "import/ImportController.h"
 #include "import/ImportJob.h"
 #include "import/PageRendering.h"
+#include "import/ScratchFolder.h"
 #include "import/TitleWriter.h"
+#include "import/ZipSource.h"
 #include "store/PageStore.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/GsFixtures.h"
@@ -14,6 +18,7 @@
 #include "gs/GS_Converter.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QtTest>
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -46,6 +51,7 @@ private slots:
     void cancelLeavesTheFileAsItWas();
     void lockedDatabaseIsWaitedFor_data();
     void lockedDatabaseIsWaitedFor();
+    void controllerRunsOneImportAtATime();
 
 private:
     std::unique_ptr<TTitleWriter> writer(TTitleWriter::TProgress progress = {}) const {
@@ -172,6 +178,39 @@ void TestImportJob::lockedDatabaseIsWaitedFor() {
                  qPrintable(failure));
         QCOMPARE(fileHash(home->databasePath()), before);
     }
+}
+
+// A second import while one runs would write two titles from one numbering; the controller refuses
+// it and reports the first one's end on its own thread.
+void TestImportJob::controllerRunsOneImportAtATime() {
+    const QString archive = zipOfPages(6);
+    QStringList entries;
+    for (int i = 0; i < 6; ++i)
+        entries << QStringLiteral("p%1.png").arg(i);
+    const TImportRequest first{archive, home->databasePath(), QStringLiteral("New"), false,
+                               entries};
+    TImportRequest second = first;
+    second.Title = QStringLiteral("Second");
+    const TZipSource source;
+    TImportController controller;
+    QSignalSpy finished(&controller, &TImportController::Finished);
+    QSignalSpy failed(&controller, &TImportController::Failed);
+    QSignalSpy stored(&controller, &TImportController::Stored);
+
+    QVERIFY(controller.Start(source, first));
+    QVERIFY(controller.Running());
+    QVERIFY(!controller.Start(source, second));
+    QVERIFY(finished.wait(60000));
+    QVERIFY(!controller.Running());
+    QCOMPARE(failed.count(), 0);
+    const auto result = finished.first().first().value<TImportResult>();
+    QCOMPARE(result.Pages, 6);
+    QCOMPARE(result.FirstPageSize, QSize(40, 60));
+    QCOMPARE(stored.last().first().toInt(), 6);
+    const std::vector<TPageRow> rows = storedRows(home->databasePath());
+    QCOMPARE(int(rows.size()), 2 + 6);
+    QCOMPARE(rows.back().TITLE, QStringLiteral("New"));
+    QVERIFY(!QDir(scratchFolderPath()).exists());
 }
 
 QTEST_MAIN(TestImportJob)
