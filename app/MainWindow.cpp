@@ -2,8 +2,12 @@
 #include "app/MainWindow.h"
 
 #include "app/BusyCursor.h"
+#include "app/CommandsOff.h"
 #include "app/ErrorReport.h"
 #include "app/Preferences.h"
+#include "import/ImportAction.h"
+#include "import/ImportController.h"
+#include "import/ImportPanel.h"
 #include "import/ScratchFolder.h"
 #include "reader/LibraryView.h"
 #include "reader/LoadingWindow.h"
@@ -14,6 +18,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -110,7 +115,7 @@ void TForm1::CreateActions() {
     Action2 = action(QStringLiteral("Return"), true, true);
     version = action(QStringLiteral("version"), false, true);
 
-    on(Open, &QAction::triggered, this, [this] { OpenExecute(); });
+    on(Open, &QAction::triggered, this, [this] { Import->OpenExecute(); });
     on(Action3, &QAction::triggered, this, [this] { Action3Execute(); });
     on(Back, &QAction::triggered, this, [this] { BackExecute(); });
     on(doubleScreen, &QAction::triggered, this, [this] { doubleScreenExecute(); });
@@ -200,8 +205,7 @@ void TForm1::CreatePages() {
     CreateLibraryPage();
     CreateHelpPage();
     CreateSettingsPage();
-    CreateProgressPanel();
-    row->addWidget(Panel1);
+    row->addWidget(CreateImport());
     setCentralWidget(central);
 }
 
@@ -289,33 +293,33 @@ void TForm1::CreateSettingsPage() {
         control->installEventFilter(this);
 }
 
-// The two bars side by side, under them the pages written of the total and Cancel.
-void TForm1::CreateProgressPanel() {
-    Panel1 = new QWidget;
-    Panel1->setFixedWidth(72);
-    auto* layout = new QVBoxLayout(Panel1);
-    layout->setContentsMargins(2, 0, 2, 2);
-    layout->setSpacing(4);
-    auto* bars = new QHBoxLayout;
-    bars->setSpacing(0);
-    ProgressBar1 = new QProgressBar(Panel1);
-    ProgressBar2 = new QProgressBar(Panel1);
-    for (QProgressBar* bar : {ProgressBar1, ProgressBar2}) {
-        bar->setOrientation(Qt::Vertical);
-        bar->setFixedWidth(17);
-        bar->setTextVisible(false);
-        bars->addWidget(bar);
-    }
-    layout->addLayout(bars, 1);
-    ImportCount = new QLabel(Panel1);
-    ImportCount->setAlignment(Qt::AlignCenter);
-    layout->addWidget(ImportCount);
-    CancelImport = new QPushButton(QStringLiteral("Cancel"), Panel1);
-    CancelImport->setShortcut(Qt::Key_Escape);
-    on(CancelImport, &QPushButton::clicked, this, [this] { CancelImportClick(); });
-    layout->addWidget(CancelImport);
-    ProgressBar1->setRange(0, 100);
-    Panel1->hide();
+// The Open flow sees the title list, the desk and the status bar only through these hooks; while
+// it imports, the other commands are off. Gives the progress panel, for the window's right edge.
+QWidget* TForm1::CreateImport() {
+    TImportHooks window;
+    window.IsListed = [this](const QString& title) { return LibraryView->FindTitle(title) >= 0; };
+    window.AddTitle = [this](const QString& title, QSize) {
+        // The rows were written through the import's own connection: the desk reads them anew.
+        DataModule4->CloseQuery();
+        LibraryView->AddTitle(title);
+    };
+    window.RebuildList = [this] { LibraryView->rebuildTitleList(); };
+    window.DrawDesk = [this] { LibraryView->PaintBox1Paint(); };
+    window.ShowNote = [this](const QString& text, int milliseconds) {
+        StatusBar1->showMessage(text, milliseconds);
+    };
+    Import = new TImportAction(DataModule4->FileName(), std::move(window), this);
+    auto* panel = new TImportPanel(Import->Controller(), this);
+    connect(&Import->Controller(), &TImportController::RunningChanged, this, [this](bool running) {
+        if (running)
+            ImportCommandsOff = std::make_unique<TCommandsOff>(
+                std::initializer_list<QWidget*>{ActionMainMenuBar1, PageControl1, FReader->SliderPanel(), ToolBar2},
+                std::initializer_list<QAction*>{Open, Action3, Back, doubleScreen, ReversePage,
+                                                Delete, Action1, Action2, version});
+        else
+            ImportCommandsOff.reset();
+    });
+    return panel;
 }
 
 void TForm1::CreateBottomBars() {
@@ -515,6 +519,27 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
     }
     if (!Guarded([&] { return FReader->KeyPress(event); }))
         QMainWindow::keyPressEvent(event);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    TImportAction::AcceptWhenImportable(event);
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+    TImportAction::AcceptWhenImportable(event);
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    Import->Drop(event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // The import ends by its Cancel, which leaves everything as it was.
+    if (Import->Running()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 // --- the reader's commands ---------------------------------------------------------------------

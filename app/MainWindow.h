@@ -32,9 +32,8 @@ class QMenuBar;
 class TReaderView;
 class TPreferences;
 class TLibraryView;
-class TGS_PdfConverter;
-struct TImportEvents;
-struct TImportResult;
+class TImportAction;
+class TCommandsOff;
 
 class TForm1 : public QMainWindow, public TSheets {
     Q_OBJECT
@@ -45,7 +44,6 @@ public:
     // --- state shared by the imports, in declaration order ---
     bool hyousi = false;
     QString title;
-    QStringList arr;
 
     // The password the settings page compares with; start-up sets it from the store.
     QString currentPassword;
@@ -80,26 +78,6 @@ public:
     void Action2Execute();
     void UpDown1Click();
 
-    // --- import (import/) ---
-    bool checkExt(const QString& ext) const;
-    void OpenExecute();
-    bool importZip();
-    // Where an import runs: on a worker, while this window answers with its other commands off
-    // and the progress panel's Cancel (or Esc) stops it. A cancelled import gives no pages.
-    enum class TImportKind { Pdf, Zip };
-    using TImportWork =
-        std::function<TImportResult(const TImportEvents&, const std::atomic<bool>& cancel)>;
-    TImportResult runImport(TImportKind kind, const TImportWork& work);
-    bool ImportRunning() const { return FImportRunning; }
-    void CancelImportClick();
-    // The PDF path of the Open action, for every chosen file that is not a ZIP archive.
-    void importPdf();
-    // Says in the status bar, without a box, that the file gave nothing to import.
-    void ShowNothingToImport(const QString& fileName);
-    // A PDF or archive dropped from a file manager: the import dialog with that file chosen.
-    void OpenDroppedFile(const QString& fileName);
-    // The converter that renders a PDF during its import.
-    std::unique_ptr<TGS_PdfConverter> pdf;
 
     // --- controls ---
     QMenuBar* ActionMainMenuBar1 = nullptr;
@@ -122,11 +100,6 @@ public:
     TLibraryView* LibraryView = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
 
-    QWidget* Panel1 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QProgressBar* ProgressBar2 = nullptr;
-    QLabel* ImportCount = nullptr;
-    QPushButton* CancelImport = nullptr;
     QToolBar* ToolBar2 = nullptr;
     QToolButton* ToolButton5 = nullptr;
     QToolButton* ToolButton7 = nullptr;
@@ -162,7 +135,8 @@ private:
     void CreateHelpPage();
     void CreateSettingsPage();
     void CreateBottomBars();
-    void CreateProgressPanel();
+    // The Open flow and its progress panel, wired to the title list and desk.
+    QWidget* CreateImport();
     void LoadCursors();
     void RemoveScratchFolder();
     // Adds the store's missing indexes behind the busy cursor and a status-bar note.
@@ -178,11 +152,10 @@ private:
     // child widgets, whose destruction still sends events.
     std::unique_ptr<TReaderView> FReader;
     std::unique_ptr<TPreferences> FPreferences;
-    void showImportProgress(TImportKind kind);
-    TImportEvents importEvents(TImportKind kind);
-    void ShowImportCount();
-    std::atomic<bool> FImportCancel{false};
-    bool FImportRunning = false;
+    // Imports through the Open action and drops; owned by Qt as a child of this window.
+    TImportAction* Import = nullptr;
+    // The commands that are off while an import runs.
+    std::unique_ptr<TCommandsOff> ImportCommandsOff;
 };
 
 // The main window; created by start-up, lives until the program ends.

@@ -1,8 +1,9 @@
-// ZIP import figures: a 100-page archive of 1200 x 1700 JPEG scans imported through importZip,
-// in pages per second, with the per-page cost of decoding and of compressing shown apart.
+// ZIP import figures: a 100-page archive of 1200 x 1700 JPEG scans imported through the Open
+// action, in pages per second, with the per-page cost of decoding and of compressing shown apart.
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "bench/Bench.h"
+#include "import/ImportController.h"
 #include "import/ImportDialog.h"
 #include "import/PageEncoder.h"
 #include "store/PageImage.h"
@@ -13,12 +14,15 @@
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -123,10 +127,21 @@ KIVARO_BENCHMARK(zip_import_100_pages) {
 
     DataModule4 = std::make_unique<TDataModule4>();
     auto windows = std::make_unique<TWindows>(QString());
-    OKRightDlg->SetFileName(archive);
-    OKRightDlg->Edit1->setText(QStringLiteral("Scans"));
-    clock.restart();
-    Form1->importZip();
+    // Through the Open action, the dialog answered at once; timed from OK to the title listed.
+    QEventLoop ended;
+    QObject::connect(Form1->findChild<TImportController*>(), &TImportController::RunningChanged,
+                     &ended, [&ended](bool running) {
+                         if (!running)
+                             QTimer::singleShot(0, &ended, &QEventLoop::quit);
+                     });
+    QTimer::singleShot(0, [&clock, &archive] {
+        OKRightDlg->SetFileName(archive);
+        OKRightDlg->Edit1->setText(QStringLiteral("Scans"));
+        clock.restart();
+        OKRightDlg->OKBtn->click();
+    });
+    Form1->Open->trigger();
+    ended.exec();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     kivaro::bench::report("ZIP import, 100 pages of 1200 x 1700 JPEG", kPages / seconds, "pages/s");
     kivaro::bench::report("decode + compress floor", floor, "pages/s");

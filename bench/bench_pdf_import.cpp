@@ -4,6 +4,7 @@
 #include "bench/Bench.h"
 #include "import/ImportJob.h"
 #include "import/PageRendering.h"
+#include "import/TitleWriter.h"
 #include "store/PageImage.h"
 #include "store/PageStore.h"
 #include "tests/support/GsFixtures.h"
@@ -133,9 +134,13 @@ double compressOnly(const std::vector<QImage>& pages, int keepEvery) {
 }
 
 TImportResult runImport(const TempHome& home, const QString& pdf, const QString& title,
-                        const std::atomic<bool>& cancel, const TImportEvents& events = {}) {
+                        const std::atomic<bool>& cancel, TImportEvents events = {}) {
     TConverter gs;
-    return importPdfPages(gs.Converter, {pdf, home.databasePath(), title, false}, cancel, events);
+    events.Cancelled = [&cancel] { return cancel.load(); };
+    TTitleWriter writer(home.databasePath(), title, false, events.Stored);
+    const TImportResult result = importPdfPages(gs.Converter, pdf, writer, events);
+    writer.Commit();
+    return result;
 }
 
 void importAgainstFloor(const QString& name, const QString& pdf, int pages, int keepEvery) {

@@ -1,13 +1,10 @@
-// The import dialog: chooser, title from the file name, entry list and preview of an archive.
+// The import dialog: chooser, title from the file name, and what the file's page source shows.
 #include "import/ImportDialog.h"
 
 #include "app/ErrorReport.h"
-#include "app/MainWindow.h"
-#include "gs/GS_Converter.h"
 #include "import/ImportRules.h"
-#include "import/PageEncoder.h"
-#include "import/ZipArchive.h"
-#include "store/PageImage.h"
+#include "import/PageSource.h"
+#include "import/PageSources.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -20,6 +17,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <utility>
+
 TOKRightDlg* OKRightDlg = nullptr;
 
 namespace {
@@ -30,11 +29,6 @@ const QString kCoverBox = QStringLiteral("表紙あり");
 const QString kNotice = QStringLiteral("読み込みには少々時間がかかります.");
 const QString kOk = QStringLiteral("OK");
 const QString kCancel = QStringLiteral("キャンセル");
-// Enough to recognise the first page in a 161 x 217 box.
-constexpr int kPreviewDpi = 24;
-// Qt's own chooser matches name filters without regard to letter case. A .cbz file is a ZIP
-// archive of a comic book.
-const QString kFilter = QStringLiteral("PDF, ZIP, CBZ (*.PDF *.ZIP *.CBZ)");
 
 template <typename Control>
 Control* placed(Control* control, int left, int top, int width, int height) {
@@ -89,7 +83,8 @@ TOKRightDlg::TOKRightDlg(QWidget* parent)
     CancelBtn = placed(new QPushButton(kCancel, this), 444, 54, 75, 25);
 
     OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setNameFilter(kFilter);
+    // Qt's own chooser matches name filters without regard to letter case.
+    OpenDialog1->setNameFilter(importFileFilter());
     OpenDialog1->setFileMode(QFileDialog::AnyFile);
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
@@ -122,47 +117,22 @@ void TOKRightDlg::SetFileName(const QString& fileName) {
     OleContainer1->show();
     FFileName = fileName;
     Edit1->setText(titleFromFileName(fileName));
-    const QString extension = fileExtension(fileName).toLower();
-    if (extension == QLatin1String(".pdf"))
-        ShowPdfPreview(fileName);
-    else if (isZipArchiveName(fileName))
-        ShowZipPreview(fileName);
-}
-
-void TOKRightDlg::ShowZipPreview(const QString& fileName) {
-    const TZipArchive archive(fileName);
-    const QStringList names = archive.EntryNames();
-    if (Form1)
-        Form1->arr = names;
-    if (names.isEmpty() || !Form1 || !Form1->checkExt(names.constFirst()))
+    const TPageSource* source = recognisingSource(fileName);
+    if (!source)
         return;
-    allowLargePictures();
-    QImage picture;
-    if (!picture.loadFromData(archive.ReadEntry(0)))
-        throw EPictureDecodeError(
-            QStringLiteral("The first picture \"%1\" of the archive %2 cannot "
-                           "be decoded")
-                .arg(names.constFirst(), fileName)
-                .toStdString());
-    Image1->SetPicture(picture);
-    OleContainer1->hide();
+    if (std::optional<QStringList> entries = source->Entries(fileName))
+        FEntries = std::move(*entries);
+    const TSourcePreview preview = source->Preview(fileName);
+    if (preview.Document) {
+        PdfPreview->SetPicture(preview.Picture);
+    } else if (!preview.Picture.isNull()) {
+        Image1->SetPicture(preview.Picture);
+        OleContainer1->hide();
+    }
 }
 
-// Page 1 rendered small by Kivaro's own Ghostscript binding. A preview is a convenience: when
-// Ghostscript is missing or the file renders no page, the box simply stays empty.
-void TOKRightDlg::ShowPdfPreview(const QString& fileName) {
-    ClearPdfPreview();
-    try {
-        TGS_PdfConverter renderer;
-        renderer.Params->Device = QStringLiteral("display");
-        renderer.Params->DDpi = kPreviewDpi;
-        renderer.UserParams() = {QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1")};
-        renderer.ToPdf(QStringList{fileName}, QString(), false);
-        if (renderer.GSDisplay->PageCount() > 0)
-            PdfPreview->SetPicture(renderer.GSDisplay->GetPage(0)->Bitmap().copy());
-    } catch (const std::exception&) {
-        // No preview, and no error: the import itself reports what is wrong with the file.
-    }
+QStringList TOKRightDlg::TakeEntries() {
+    return std::exchange(FEntries, {});
 }
 
 void TOKRightDlg::ClearPdfPreview() {

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QStringList>
 
 class QCheckBox;
 class QFileDialog;
@@ -36,11 +37,16 @@ public:
 
     // The chosen file, full path; empty when no file was ever chosen.
     QString FileName() const { return FFileName; }
-    // Takes the file as the chooser hands it over: title, entry list of an archive, preview.
-    // Raises when an archive or its first picture cannot be read; the title is set by then.
+    // Takes the file as the chooser hands it over: title, entry list of an archive, and the
+    // preview of its page source. Raises when an archive or its first picture cannot be read; the
+    // title is set by then.
     void SetFileName(const QString& fileName);
     // Drops the PDF preview; every PDF import that rendered its file does so.
     void ClearPdfPreview();
+    // The entries of the archive chosen last, kept for the next import.
+    const QStringList& Entries() const { return FEntries; }
+    // Hands the entries to an import, which uses them up whatever its end.
+    QStringList TakeEntries();
 
     QFrame* Bevel1 = nullptr;
     TPreviewImage* Image1 = nullptr;
@@ -61,10 +67,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void ShowZipPreview(const QString& fileName);
-    void ShowPdfPreview(const QString& fileName);
-
     QString FFileName;
+    QStringList FEntries;
 };
 
 extern TOKRightDlg* OKRightDlg;

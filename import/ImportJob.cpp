@@ -1,25 +1,19 @@
-// The import work that runs on a worker: PDF pages streamed from Ghostscript into the title
-// writer, ZIP entries extracted and stored, each on a database connection of the worker's own.
+// The import work that runs on the page service: PDF pages streamed from Ghostscript into the
+// title writer, ZIP entries extracted and handed to it.
 #include "import/ImportJob.h"
 
 #include "import/ImportRules.h"
 #include "import/ScratchFolder.h"
 #include "import/TitleWriter.h"
 #include "import/ZipArchive.h"
-#include "store/PageStore.h"
 
 #include "gs/GS_Converter.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QRegularExpression>
-#include <QThread>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -57,8 +51,12 @@ void report(const std::function<void(int)>& event, int value) {
         event(value);
 }
 
-void stopWhenCancelled(const std::atomic<bool>& cancel) {
-    if (cancel)
+bool cancelled(const TImportEvents& events) {
+    return events.Cancelled && events.Cancelled();
+}
+
+void stopWhenCancelled(const TImportEvents& events) {
+    if (cancelled(events))
         throw EImportCancelled();
 }
 
@@ -66,23 +64,20 @@ void stopWhenCancelled(const std::atomic<bool>& cancel) {
 // to be raised once Ghostscript has returned.
 class TPageStream {
 public:
-    TPageStream(TGS_PdfConverter& converter, const TImportRequest& request,
-                const std::atomic<bool>& cancel, const TImportEvents& events)
+    TPageStream(TGS_PdfConverter& converter, const QString& fileName, TTitleWriter& writer,
+                const TImportEvents& events)
         : FConverter(converter)
-        , FRequest(request)
-        , FCancel(cancel)
-        , FEvents(events)
-        , FDb(openStoreConnection(request.DatabasePath)) {}
+        , FFileName(fileName)
+        , FWriter(writer)
+        , FEvents(events) {}
 
     int Page() {
-        if (FCancel || FFailure)
+        if (FFailure || cancelled(FEvents))
             return -1;
         try {
             const int index = FConverter.GSDisplay->PageCount() - 1;
             const std::unique_ptr<TGS_Image> page = FConverter.GSDisplay->TakePage(index);
-            if (!FWriter)
-                FWriter.emplace(FDb, FRequest.Title, FRequest.Cover, FEvents.Stored);
-            FWriter->AddPage(page->Bitmap());
+            FWriter.AddPage(page->Bitmap());
             if (index + 1 > FTotal)
                 report(FEvents.Total, FTotal = index + 1);
             report(FEvents.Rendered, index + 1);
@@ -99,91 +94,55 @@ public:
     TImportResult Finish() {
         if (FFailure)
             std::rethrow_exception(FFailure);
-        stopWhenCancelled(FCancel);
-        if (!FWriter) {
-            if (startsLikePdf(FRequest.FileName))
+        stopWhenCancelled(FEvents);
+        if (FWriter.PagesAdded() == 0) {
+            if (startsLikePdf(FFileName))
                 throw EPdfImportError(QStringLiteral("Ghostscript rendered no page of %1.\n%2")
-                                          .arg(FRequest.FileName, ghostscriptErrors(FConverter)));
+                                          .arg(FFileName, ghostscriptErrors(FConverter)));
             return {0, {}, true};
         }
-        FWriter->Commit();
-        return {FWriter->PagesAdded(), FWriter->FirstPageSize()};
+        return {FWriter.PagesAdded(), FWriter.FirstPageSize()};
     }
 
 private:
     TGS_PdfConverter& FConverter;
-    const TImportRequest& FRequest;
-    const std::atomic<bool>& FCancel;
+    const QString FFileName;
+    TTitleWriter& FWriter;
     const TImportEvents& FEvents;
-    SQLite::Database FDb;
-    std::optional<TTitleWriter> FWriter;
     std::exception_ptr FFailure;
     int FTotal = 0;
 };
-
-TImportResult renderAndStore(TGS_PdfConverter& converter, const TImportRequest& request,
-                             const std::atomic<bool>& cancel, const TImportEvents& events);
-TImportResult extractAndStore(const TImportRequest& request, const QStringList& entries,
-                              const QString& scratch, const std::atomic<bool>& cancel,
-                              const TImportEvents& events);
-
-// A lock of another program that outlasts the wait ends the import with a message of its own.
-template <typename Work> TImportResult lockAware(const TImportRequest& request, Work&& work) {
-    try {
-        return work();
-    } catch (const SQLite::Exception& error) {
-        if ((error.getErrorCode() & 0xff) == SQLITE_BUSY)
-            throw EStoreBusyError(storeBusyMessage(request.DatabasePath).toStdString());
-        throw;
-    }
-}
 
 } // namespace
 
 EPdfImportError::EPdfImportError(const QString& message)
     : std::runtime_error(message.toStdString()) {}
 
-TImportResult importPdfPages(TGS_PdfConverter& converter, const TImportRequest& request,
-                             const std::atomic<bool>& cancel, const TImportEvents& events) {
-    return lockAware(request, [&] { return renderAndStore(converter, request, cancel, events); });
-}
-
-TImportResult importZipPages(const TImportRequest& request, const QStringList& entries,
-                             const QString& scratch, const std::atomic<bool>& cancel,
-                             const TImportEvents& events) {
-    return lockAware(request,
-                     [&] { return extractAndStore(request, entries, scratch, cancel, events); });
-}
-
-namespace {
-
-TImportResult renderAndStore(TGS_PdfConverter& converter, const TImportRequest& request,
-                             const std::atomic<bool>& cancel, const TImportEvents& events) {
-    TPageStream stream(converter, request, cancel, events);
+TImportResult importPdfPages(TGS_PdfConverter& converter, const QString& fileName,
+                             TTitleWriter& writer, const TImportEvents& events) {
+    TPageStream stream(converter, fileName, writer, events);
     converter.OnStdOut = [&stream](const QString& text) {
         stream.Announced(announcedPageCount(text));
     };
-    converter.OnPoll = [&cancel](TGS_Api*) { return cancel ? -1 : 0; };
+    converter.OnPoll = [&events](TGS_Api*) { return cancelled(events) ? -1 : 0; };
     converter.GSDisplay->OnPage = [&stream](void*, int, int) { return stream.Page(); };
     // Not quiet: Ghostscript then announces the page count, which the progress shows.
     converter.Params->Quiet = false;
     // A page refused by a cancel ends the run instead of going on to the next page.
     converter.UserParams() << QStringLiteral("-dPDFSTOPONERROR");
     // One name in a list: a single name would be split at ";".
-    converter.ToPdf(QStringList{request.FileName}, QString(), false);
+    converter.ToPdf(QStringList{fileName}, QString(), false);
     return stream.Finish();
 }
 
-TImportResult extractAndStore(const TImportRequest& request, const QStringList& entries,
-                              const QString& scratch, const std::atomic<bool>& cancel,
-                              const TImportEvents& events) {
-    SQLite::Database db = openStoreConnection(request.DatabasePath);
-    TTitleWriter writer(db, request.Title, request.Cover, events.Stored);
+TImportResult importZipPages(const QString& fileName, const QStringList& entries,
+                             const QString& scratch, TTitleWriter& writer,
+                             const TImportEvents& events) {
     makeScratchFolder(scratch);
     report(events.Total, int(entries.size()));
-    const TZipArchive archive(request.FileName);
+    const TZipArchive archive(fileName);
     archive.ExtractTo(scratch, [&](const QString&, qint64 compressed, qint64 position) {
-        stopWhenCancelled(cancel);
+        stopWhenCancelled(events);
         report(events.Rendered, extractionBarValue(position, compressed));
     });
     // Every page is measured first, so that a picture the reader could not show refuses the
@@ -201,34 +160,12 @@ TImportResult extractAndStore(const TImportRequest& request, const QStringList& 
         }
     }
     for (const QString& picture : std::as_const(pictures)) {
-        stopWhenCancelled(cancel);
+        stopWhenCancelled(events);
         writer.AddPicture(picture);
     }
-    stopWhenCancelled(cancel);
-    writer.Commit();
+    stopWhenCancelled(events);
     // An entry list used up by an earlier import finds no pages in an archive that has some.
     const QStringList names = archive.EntryNames();
     return {writer.PagesAdded(), writer.FirstPageSize(),
             std::none_of(names.begin(), names.end(), isPageImageName)};
-}
-
-} // namespace
-
-void runOffThisThread(const std::function<void()>& work) {
-    std::exception_ptr failure;
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }));
-    QEventLoop loop;
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit,
-                     Qt::QueuedConnection);
-    worker->start();
-    loop.exec();
-    worker->wait();
-    if (failure)
-        std::rethrow_exception(failure);
 }

@@ -1,17 +1,18 @@
-// The long part of both imports, free of windows so that it runs on a worker thread: a PDF
-// rendered and stored page by page, a ZIP archive extracted and stored, with progress reports,
-// cancellation between pages, and a helper that runs such work off the calling thread.
+// The long part of both imports, free of windows so that it runs as a job of the page service: a
+// PDF rendered and stored page by page, a ZIP archive extracted and stored, with progress reports
+// and cancellation between pages.
 #pragma once
 
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
 #include <stdexcept>
 
+class QScreen;
 class TGS_PdfConverter;
+class TTitleWriter;
 
 // A PDF that looks like one but gives no page: Ghostscript's own error text.
 class EPdfImportError : public std::runtime_error {
@@ -26,7 +27,7 @@ public:
         : std::runtime_error("The import was cancelled") {}
 };
 
-// Reports of a running import, all called on the import's thread.
+// Reports of a running import and its cancel, all called on the import's thread.
 struct TImportEvents {
     // Pages the import expects; may grow while a PDF renders.
     std::function<void(int pages)> Total;
@@ -34,6 +35,8 @@ struct TImportEvents {
     std::function<void(int value)> Rendered;
     // Pages written into the transaction so far.
     std::function<void(int pages)> Stored;
+    // True once the user has stopped the import; asked between pages.
+    std::function<bool()> Cancelled;
 };
 
 // What every import needs, copied before it starts.
@@ -42,6 +45,10 @@ struct TImportRequest {
     QString DatabasePath;
     QString Title;
     bool Cover = false;
+    // The archive's entries as listed when the file was chosen; empty for a PDF.
+    QStringList Entries;
+    // The screen the pages are rendered for; read on the window's thread only.
+    const QScreen* Screen = nullptr;
 };
 
 struct TImportResult {
@@ -53,17 +60,15 @@ struct TImportResult {
 };
 
 // Renders the PDF with the converter (set up by the caller for the display device) and hands each
-// page to the title writer as soon as Ghostscript has finished it. Raises EImportCancelled once
-// cancel is set, EPdfImportError for a PDF that gives no page, or the error that ended it.
-TImportResult importPdfPages(TGS_PdfConverter& converter, const TImportRequest& request,
-                             const std::atomic<bool>& cancel, const TImportEvents& events);
+// page to the title writer as soon as Ghostscript has finished it; the caller commits. Raises
+// EImportCancelled once cancelled, EPdfImportError for a PDF that gives no page, or the error
+// that ended it.
+TImportResult importPdfPages(TGS_PdfConverter& converter, const QString& fileName,
+                             TTitleWriter& writer, const TImportEvents& events);
 
-// Extracts the archive into the scratch folder and stores every entry that is a page image, in
-// the order of entries. Other extracted files are deleted at once.
-TImportResult importZipPages(const TImportRequest& request, const QStringList& entries,
-                             const QString& scratch, const std::atomic<bool>& cancel,
+// Extracts the archive into the scratch folder and hands every entry that is a page image to the
+// title writer, in the order of entries; the caller commits. Other extracted files are deleted at
+// once.
+TImportResult importZipPages(const QString& fileName, const QStringList& entries,
+                             const QString& scratch, TTitleWriter& writer,
                              const TImportEvents& events);
-
-// Runs work on a thread of its own while the calling thread keeps dispatching its events; an
-// exception of the work is raised again here.
-void runOffThisThread(const std::function<void()>& work);

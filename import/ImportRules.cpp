@@ -2,7 +2,7 @@
 #include "import/ImportRules.h"
 
 #include "store/PageImage.h"
-#include "store/PageStore.h"
+#include "store/TitleInsert.h"
 
 #include <algorithm>
 #include <limits>
@@ -57,10 +57,6 @@ bool isZipArchiveName(const QString& name) {
     return extension == QLatin1String(".zip") || extension == QLatin1String(".cbz");
 }
 
-bool isImportableFileName(const QString& name) {
-    return isZipArchiveName(name) || fileExtension(name).toLower() == QLatin1String(".pdf");
-}
-
 QString nothingToImportMessage(const QString& fileName) {
     return QStringLiteral("%1 is neither a PDF nor an archive with page images: nothing was "
                           "imported.")
@@ -73,10 +69,10 @@ QString titleFromFileName(const QString& path) {
     return dot < 0 ? name : name.left(dot);
 }
 
-TTitleNumbers newTitleNumbers(SQLite::Database& db) {
-    if (countPages(db) == 0)
+TTitleNumbers newTitleNumbers(const TTitleMaxima& maxima) {
+    if (maxima.Pages == 0)
         return {};
-    return {nextNumber(maxId(db), "ID"), nextNumber(maxTitleId(db), "TITLE_ID")};
+    return {nextNumber(maxima.LargestId, "ID"), nextNumber(maxima.LargestTitleId, "TITLE_ID")};
 }
 
 qint32 pageRowId(qint32 idNum, int index) {

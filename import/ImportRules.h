@@ -8,9 +8,7 @@
 
 #include <stdexcept>
 
-namespace SQLite {
-class Database;
-}
+struct TTitleMaxima;
 
 // The numbers of a new title would not fit the 32-bit ID or TITLE_ID columns.
 class ENumberingError : public std::runtime_error {
@@ -41,9 +39,6 @@ QByteArray pageImageFormat(const QString& name);
 // A ZIP archive by its name: ".zip", or ".cbz" (a comic book archive), in any letter case.
 bool isZipArchiveName(const QString& name);
 
-// A file the import takes by its name: a PDF or a ZIP archive, in any letter case.
-bool isImportableFileName(const QString& name);
-
 // The status bar's word on a file that gave nothing to import: neither a PDF nor an archive with
 // page images.
 QString nothingToImportMessage(const QString& fileName);
@@ -58,7 +53,7 @@ struct TTitleNumbers {
 
 // ID of the new title's first row and its TITLE_ID: the largest values plus 1, or 1 and 1 in an
 // empty table.
-TTitleNumbers newTitleNumbers(SQLite::Database& db);
+TTitleNumbers newTitleNumbers(const TTitleMaxima& maxima);
 
 // ID of the row at this page index; raises when it would leave the 32-bit range.
 qint32 pageRowId(qint32 idNum, int index);

@@ -1,13 +1,14 @@
-// The page image encoder: decoding on the caller's thread, compression on the encoder's worker.
+// The page image encoder: decoding on the caller's thread, compression on the page service.
 #include "import/PageEncoder.h"
 
 #include "import/ImportRules.h"
 #include "store/PageImage.h"
+#include "store/PageService.h"
 
 #include <QImageReader>
+#include <QPainter>
 #include <QThread>
 
-#include <QPainter>
 #include <algorithm>
 
 namespace {
@@ -66,35 +67,31 @@ QSize declaredPictureSize(const QString& fileName) {
 
 TMyThread::TMyThread(const QImage& AImg)
     : FImg(showable(AImg)) {
-    start();
+    Start();
 }
 
 TMyThread::TMyThread(const QString& FileName, QRect& ARect)
     : FImg(onWhiteBitmap(readPicture(FileName), FileName)) {
     ARect = QRect(0, 0, FImg.width(), FImg.height());
-    start();
+    Start();
 }
 
 TMyThread::~TMyThread() {
-    wait();
+    FJob.waitForFinished();
+}
+
+void TMyThread::Start() {
+    FJob = TPageService::Instance().Run([this] { Execute(); });
 }
 
 const QByteArray& TMyThread::Stream() {
-    wait();
-    // QThread::start only warns when no thread can be made; then compress here instead.
-    if (!FRan)
-        Execute();
+    FJob.waitForFinished();
     if (FFailed)
         throw EPageEncodeError(FFailure.toStdString());
     return FStream;
 }
 
-void TMyThread::run() {
-    Execute();
-}
-
 void TMyThread::Execute() {
-    FRan = true;
     try {
         FStream = encodePageImage(FImg);
     } catch (const std::exception& e) {
@@ -124,6 +121,10 @@ void TEncoderQueue::Finish() {
 }
 
 void TEncoderQueue::CollectOldest() {
+    {
+        const TPageService::TWaiting waiting;
+        FPending.front()->Stream();
+    }
     FCollect(FCollected, FPending.front()->Stream());
     FPending.pop_front();
     ++FCollected;

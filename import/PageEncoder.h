@@ -1,13 +1,13 @@
 // The page image encoder TMyThread: one page bitmap compressed into the stored page image format
-// (a level-9 zlib stream of a BMP file) on a worker thread of its own.
+// (a level-9 zlib stream of a BMP file) as a job of the page service.
 #pragma once
 
 #include <QByteArray>
+#include <QFuture>
 #include <QImage>
 #include <QRect>
 #include <QSize>
 #include <QString>
-#include <QThread>
 
 #include <deque>
 #include <functional>
@@ -25,7 +25,7 @@ public:
 // the decoder cannot tell.
 QSize declaredPictureSize(const QString& fileName);
 
-class TMyThread final : public QThread {
+class TMyThread final {
 public:
     // Encodes the picture; one larger than the reader can show raises EPageTooLargeError. The
     // QImage copy shares the pixels copy-on-write, so nobody can change the encoder's bitmap
@@ -36,30 +36,31 @@ public:
     // bitmap and sets ARect to (0, 0, width, height). A decoder error, or a picture larger than
     // the reader can show, leaves the constructor and no worker runs.
     TMyThread(const QString& FileName, QRect& ARect);
-    ~TMyThread() override;
+    // Waits for the compression.
+    ~TMyThread();
     TMyThread(const TMyThread&) = delete;
     TMyThread& operator=(const TMyThread&) = delete;
 
-    // The complete zlib stream, after waiting for the worker. A worker that failed (e.g. out of
-    // memory) never hands out a partial stream: EPageEncodeError is raised instead.
+    // The complete zlib stream, after waiting for the job (a job not started yet runs on the
+    // calling thread). A job that failed (e.g. out of memory) never hands out a partial stream:
+    // EPageEncodeError is raised instead.
     const QByteArray& Stream();
 
-protected:
-    void run() override;
-
 private:
+    void Start();
     void Execute();
 
     QImage FImg;
     QByteArray FStream;
-    bool FRan = false;
     bool FFailed = false;
     QString FFailure;
+    QFuture<void> FJob;
 };
 
 // Keeps a few encoders compressing side by side and hands their streams out in the order the
 // encoders were added, so that the rows are exactly those of one encoder at a time. One encoder
-// per core, never more than four: each holds a whole page and its compressed stream.
+// per core, never more than four: each holds a whole page and its compressed stream. A job of the
+// page service that collects here lets the pool use another thread while it waits.
 class TEncoderQueue {
 public:
     // Receives the index of the page (from 0, in the order of Add) and its complete stream.

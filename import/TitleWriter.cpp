@@ -1,11 +1,11 @@
 // The title writer: numbering, ordered encoding and the one-transaction insert of a new title.
 #include "import/TitleWriter.h"
 
-#include "store/PageStore.h"
+#include "store/TitleInsert.h"
 
-TTitleWriter::TTitleWriter(SQLite::Database& db, QString title, bool cover, TProgress progress)
-    : FInsert(std::make_unique<TPageInsert>(db))
-    , FNumbers(newTitleNumbers(db))
+TTitleWriter::TTitleWriter(const QString& databasePath, QString title, bool cover,
+                           TProgress progress)
+    : FInsert(std::make_unique<TTitleInsert>(databasePath))
     , FTitle(std::move(title))
     , FCover(cover)
     , FProgress(std::move(progress))
@@ -25,6 +25,8 @@ void TTitleWriter::AddPicture(const QString& fileName) {
 }
 
 void TTitleWriter::Add(std::unique_ptr<TMyThread> encoder, QSize size) {
+    if (!FInsert->Begun())
+        FNumbers = newTitleNumbers(FInsert->Begin());
     if (FAdded == 0)
         FFirstPageSize = size;
     FSubImages.push_back(subImageValue(size, FAdded, FCover));

@@ -1,5 +1,5 @@
 // The title writer: the pages of one new title numbered, compressed in page order by a bounded set
-// of encoders and written as rows in one transaction, for the ZIP and the PDF import alike.
+// of encoders and written as rows in one transaction, for every page source alike.
 #pragma once
 
 #include "import/ImportRules.h"
@@ -13,19 +13,17 @@
 #include <functional>
 #include <memory>
 
-class TPageInsert;
-namespace SQLite {
-class Database;
-}
+class TTitleInsert;
 
 class TTitleWriter {
 public:
     // Receives the number of pages written so far, after each row.
     using TProgress = std::function<void(int stored)>;
 
-    // Takes the write lock, opens the transaction and numbers the new title. The connection is
-    // used on this thread only, from here to the writer's end.
-    TTitleWriter(SQLite::Database& db, QString title, bool cover, TProgress progress = {});
+    // Opens a connection of its own to the database file (a read-only file is refused here). The
+    // write lock is taken, and the title numbered, when the first page comes: a file that gives no
+    // page never locks the database. Used on one thread only, from here to the writer's end.
+    TTitleWriter(const QString& databasePath, QString title, bool cover, TProgress progress = {});
     // Waits for the encoders still running; without Commit nothing is written.
     ~TTitleWriter();
     TTitleWriter(const TTitleWriter&) = delete;
@@ -35,7 +33,7 @@ public:
     void AddPage(const QImage& page);
     // The next page from an image file, decoded on this thread.
     void AddPicture(const QString& fileName);
-    // Writes the pages still being compressed and commits.
+    // Writes the pages still being compressed and commits; without pages nothing happens.
     void Commit();
 
     int PagesAdded() const { return FAdded; }
@@ -46,7 +44,7 @@ private:
     void Add(std::unique_ptr<TMyThread> encoder, QSize size);
     void Store(int index, const QByteArray& stream);
 
-    std::unique_ptr<TPageInsert> FInsert;
+    std::unique_ptr<TTitleInsert> FInsert;
     TTitleNumbers FNumbers;
     QString FTitle;
     bool FCover;

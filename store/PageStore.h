@@ -1,6 +1,8 @@
 // The page store: the SQLite file PDFDATA.SDB, its two tables and every statement run against it.
 #pragma once
 
+#include "store/PageRow.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -44,16 +46,6 @@ inline constexpr int kStoreBusyTimeoutMs = 5000;
 QString storeErrorReason(const SQLite::Exception& error);
 // The message of EStoreBusyError for the database file at path.
 QString storeBusyMessage(const QString& path);
-
-// One row of table pdfdatabase.
-struct TPageRow {
-    qint32 ID = 0;
-    qint32 PAGE_ID = 0;
-    QByteArray IMAGE;
-    qint32 TITLE_ID = 0;
-    QString TITLE;
-    qint32 SUBIMAGE = 0;
-};
 
 // The bytes of a BLOB column (empty for NULL).
 QByteArray blobBytes(const SQLite::Column& column);

@@ -3,6 +3,7 @@
 // chooser, damaged archives reported while the dialog stays open, and files dropped onto the
 // main window.
 #include "app/MainWindow.h"
+#include "import/ImportAction.h"
 #include "import/ImportDialog.h"
 #include "store/PageStore.h"
 #include "tests/support/ImportFixtures.h"
@@ -139,7 +140,7 @@ void TestImportDialog::chooserHandsOverTheFile() {
     OKRightDlg->SpeedButton1->click();
     QCOMPARE(OKRightDlg->FileName(), archive);
     QCOMPARE(OKRightDlg->Edit1->text(), QStringLiteral("Vol 1"));
-    QCOMPARE(Form1->arr, QStringList{"p1.png"});
+    QCOMPARE(OKRightDlg->Entries(), QStringList{"p1.png"});
     QCOMPARE(OKRightDlg->Image1->Picture().size(), QSize(8, 6));
     QVERIFY(reports.isEmpty());
 }
@@ -167,7 +168,7 @@ void TestImportDialog::archiveGivesEntryListAndPreview() {
     QStringList names;
     for (const TPictureEntry& entry : entries)
         names << entry.Name;
-    QCOMPARE(Form1->arr, names);
+    QCOMPARE(OKRightDlg->Entries(), names);
     QCOMPARE(OKRightDlg->Edit1->text(), QStringLiteral("Vol 1"));
     QCOMPARE(OKRightDlg->FileName(), archive);
     QCOMPARE(OKRightDlg->OleContainer1->isVisibleTo(OKRightDlg), preview.isEmpty());
@@ -175,11 +176,13 @@ void TestImportDialog::archiveGivesEntryListAndPreview() {
 }
 
 void TestImportDialog::pdfGivesTitleOnly() {
-    Form1->arr = QStringList{"kept"};
+    // An archive chosen before: its entry list is kept for the next import.
+    writeZip(path("kept.zip"), {{"kept", "x"}});
+    OKRightDlg->SetFileName(path("kept.zip"));
     OKRightDlg->SetFileName(path("a.b.PDF"));
     QCOMPARE(OKRightDlg->Edit1->text(), QStringLiteral("a.b"));
     QVERIFY(OKRightDlg->OleContainer1->isVisibleTo(OKRightDlg));
-    QCOMPARE(Form1->arr, QStringList{"kept"});
+    QCOMPARE(OKRightDlg->Entries(), QStringList{"kept"});
     QVERIFY(reports.isEmpty());
 }
 
@@ -195,7 +198,7 @@ void TestImportDialog::cancelledChooserKeepsEverything() {
     QCOMPARE(OKRightDlg->FileName(), archive);
     QCOMPARE(OKRightDlg->Edit1->text(), QStringLiteral("my title"));
     QVERIFY(!OKRightDlg->CheckBox1->isChecked());
-    QCOMPARE(Form1->arr, QStringList({"p1.png", "p2.png"}));
+    QCOMPARE(OKRightDlg->Entries(), QStringList({"p1.png", "p2.png"}));
     QCOMPARE(OKRightDlg->Image1->Picture().size(), QSize(8, 6));
     QVERIFY(reports.isEmpty());
 }
@@ -236,7 +239,8 @@ void TestImportDialog::badArchiveIsReportedAndTheDialogStaysOpen() {
         file.open(QIODevice::WriteOnly);
         file.write(archiveBytes);
     }
-    Form1->arr = QStringList{"old entry"};
+    writeZip(path("old.zip"), {{"old entry", "x"}});
+    OKRightDlg->SetFileName(path("old.zip"));
 
     OKRightDlg->show();
     answerChooser(archive);
@@ -245,7 +249,7 @@ void TestImportDialog::badArchiveIsReportedAndTheDialogStaysOpen() {
     QVERIFY2(reports.first().contains(named), qPrintable(reports.first()));
     QVERIFY(OKRightDlg->isVisible());
     QCOMPARE(OKRightDlg->Edit1->text(), QStringLiteral("broken"));
-    QCOMPARE(Form1->arr, entries);
+    QCOMPARE(OKRightDlg->Entries(), entries);
     QVERIFY(OKRightDlg->OleContainer1->isVisible());
     QVERIFY(OKRightDlg->Image1->Picture().isNull());
 }
@@ -309,7 +313,8 @@ void TestImportDialog::droppedArchiveImports() {
     Form1->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
     whenModal<TOKRightDlg>(driver.get(), [](TOKRightDlg* dialog) { dialog->OKBtn->click(); });
-    Form1->OpenDroppedFile(path("Vol 4.cbz"));
+    Form1->findChild<TImportAction*>()->OpenDroppedFile(path("Vol 4.cbz"));
+    waitForImportEnd();
     QCOMPARE(listed(), QStringList{"Vol 4"});
     QCOMPARE(DataModule4->CountPages(), 2);
     QVERIFY(reports.isEmpty());

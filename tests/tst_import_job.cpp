@@ -1,9 +1,13 @@
 // The import work without windows, on a real store: pages let go as soon as they are stored,
-// cancellation at several points leaves the file byte for byte as it was, and a lock held by
-// another connection is waited for, or reported when it outlasts the wait.
+// cancellation at several points leaves the file byte for byte as it was, a lock held by
+// another connection is waited for, or reported when it outlasts the wait, and the controller
+// runs one import at a time.
+#include "import/ImportController.h"
 #include "import/ImportJob.h"
 #include "import/PageRendering.h"
+#include "import/ScratchFolder.h"
 #include "import/TitleWriter.h"
+#include "import/ZipSource.h"
 #include "store/PageStore.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/GsFixtures.h"
@@ -14,6 +18,7 @@
 #include "gs/GS_Converter.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QtTest>
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -46,10 +51,12 @@ private slots:
     void cancelLeavesTheFileAsItWas();
     void lockedDatabaseIsWaitedFor_data();
     void lockedDatabaseIsWaitedFor();
+    void controllerRunsOneImportAtATime();
 
 private:
-    TImportRequest request(const QString& file) const {
-        return {file, home->databasePath(), QStringLiteral("New"), false};
+    std::unique_ptr<TTitleWriter> writer(TTitleWriter::TProgress progress = {}) const {
+        return std::make_unique<TTitleWriter>(home->databasePath(), QStringLiteral("New"), false,
+                                              std::move(progress));
     }
     QString zipOfPages(int count) const {
         TPictureEntries entries;
@@ -71,10 +78,9 @@ void TestImportJob::pagesAreReleasedOnceStored() {
     std::vector<QImage> pages;
     for (int i = 0; i < kPages; ++i)
         pages.push_back(makePage(300, 400, Qt::white, i + 1));
-    SQLite::Database db = openStoreConnection(home->databasePath());
     int mostHeld = 0;
     {
-        TTitleWriter writer(db, QStringLiteral("New"), false);
+        TTitleWriter writer(home->databasePath(), QStringLiteral("New"), false);
         for (const QImage& page : pages) {
             writer.AddPage(page);
             mostHeld = std::max(mostHeld, pagesStillHeld(pages));
@@ -108,6 +114,8 @@ void TestImportJob::cancelLeavesTheFileAsItWas() {
         events.Rendered = [&](int) { cancel = true; };
     else
         events.Stored = [&](int stored) { cancel = cancel || stored >= storedWhenCancelled; };
+    events.Cancelled = [&] { return cancel.load(); };
+    const std::unique_ptr<TTitleWriter> pages = writer(events.Stored);
 
     if (pdf) {
         const QString file =
@@ -116,16 +124,15 @@ void TestImportJob::cancelLeavesTheFileAsItWas() {
         TGS_PdfConverter converter;
         setStoredPageRendering(*converter.Params, nullptr);
         converter.UserParams().clear();
-        QVERIFY_THROWS_EXCEPTION(EImportCancelled,
-                                 importPdfPages(converter, request(file), cancel, events));
+        QVERIFY_THROWS_EXCEPTION(EImportCancelled, importPdfPages(converter, file, *pages, events));
         // The whole count is known before the first page, for the progress panel.
         QCOMPARE(firstTotal, 12);
     } else {
         QVERIFY_THROWS_EXCEPTION(EImportCancelled,
-                                 importZipPages(request(zipOfPages(8)),
+                                 importZipPages(zipOfPages(8),
                                                 {"p0.png", "p1.png", "p2.png", "p3.png", "p4.png",
                                                  "p5.png", "p6.png", "p7.png"},
-                                                scratch(), cancel, events));
+                                                scratch(), *pages, events));
     }
     QVERIFY(cancel);
     QCOMPARE(fileHash(home->databasePath()), before);
@@ -154,10 +161,11 @@ void TestImportJob::lockedDatabaseIsWaitedFor() {
     });
     while (!locked)
         std::this_thread::yield();
-    const std::atomic<bool> cancel{false};
     QString failure;
     try {
-        importZipPages(request(archive), {"p0.png", "p1.png"}, scratch(), cancel, {});
+        const std::unique_ptr<TTitleWriter> pages = writer();
+        importZipPages(archive, {"p0.png", "p1.png"}, scratch(), *pages, {});
+        pages->Commit();
     } catch (const EStoreBusyError& error) {
         failure = QString::fromUtf8(error.what());
     }
@@ -170,6 +178,39 @@ void TestImportJob::lockedDatabaseIsWaitedFor() {
                  qPrintable(failure));
         QCOMPARE(fileHash(home->databasePath()), before);
     }
+}
+
+// A second import while one runs would write two titles from one numbering; the controller refuses
+// it and reports the first one's end on its own thread.
+void TestImportJob::controllerRunsOneImportAtATime() {
+    const QString archive = zipOfPages(6);
+    QStringList entries;
+    for (int i = 0; i < 6; ++i)
+        entries << QStringLiteral("p%1.png").arg(i);
+    const TImportRequest first{archive, home->databasePath(), QStringLiteral("New"), false,
+                               entries};
+    TImportRequest second = first;
+    second.Title = QStringLiteral("Second");
+    const TZipSource source;
+    TImportController controller;
+    QSignalSpy finished(&controller, &TImportController::Finished);
+    QSignalSpy failed(&controller, &TImportController::Failed);
+    QSignalSpy stored(&controller, &TImportController::Stored);
+
+    QVERIFY(controller.Start(source, first));
+    QVERIFY(controller.Running());
+    QVERIFY(!controller.Start(source, second));
+    QVERIFY(finished.wait(60000));
+    QVERIFY(!controller.Running());
+    QCOMPARE(failed.count(), 0);
+    const auto result = finished.first().first().value<TImportResult>();
+    QCOMPARE(result.Pages, 6);
+    QCOMPARE(result.FirstPageSize, QSize(40, 60));
+    QCOMPARE(stored.last().first().toInt(), 6);
+    const std::vector<TPageRow> rows = storedRows(home->databasePath());
+    QCOMPARE(int(rows.size()), 2 + 6);
+    QCOMPARE(rows.back().TITLE, QStringLiteral("New"));
+    QVERIFY(!QDir(scratchFolderPath()).exists());
 }
 
 QTEST_MAIN(TestImportJob)

@@ -4,6 +4,7 @@
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "import/ImportController.h"
 #include "import/ImportDialog.h"
 #include "reader/LibraryView.h"
 #include "reader/TitleListModel.h"
@@ -87,11 +88,13 @@ private:
             OKRightDlg->OKBtn->click();
         });
         Form1->Open->trigger();
+        waitForImportEnd();
     }
     void verifyFinished() {
-        QVERIFY(Form1->Panel1->isHidden());
+        QVERIFY(Form1->findChild<QWidget*>("Panel1")->isHidden());
         QVERIFY(!QApplication::overrideCursor());
-        QVERIFY(!Form1->pdf);
+        // The converter lives inside the import's job.
+        QVERIFY(!importController().Running());
         QVERIFY(OKRightDlg->Edit1->text().isEmpty());
         QVERIFY(OKRightDlg->PdfPreview->Picture().isNull());
     }
@@ -318,11 +321,12 @@ void TestPdfImport::cancelWhileRunningChangesNothing() {
     QTimer watcher;
     watcher.setInterval(5);
     connect(&watcher, &QTimer::timeout, this, [&] {
-        if (!Form1->ImportRunning() || Form1->ProgressBar2->value() < 1)
+        if (!importController().Running() ||
+            Form1->findChild<QProgressBar*>("ProgressBar2")->value() < 1)
             return;
         commandsWereOff =
             !Form1->Open->isEnabled() && !Form1->Action3->isEnabled() && !titleList()->isEnabled();
-        Form1->CancelImport->click();
+        Form1->findChild<QPushButton*>("CancelImport")->click();
         watcher.stop();
     });
     watcher.start();

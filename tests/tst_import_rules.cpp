@@ -1,10 +1,13 @@
 // The small rules of the imports without any window: page image, archive and importable file
-// names, titles from file names,
+// names, the page source each file goes to, titles from file names,
 // the private scratch folder and the entry paths kept inside it, row numbers, the spread mark and
 // the extraction bar.
 #include "import/ImportRules.h"
+#include "import/PageSource.h"
+#include "import/PageSources.h"
 #include "import/ScratchFolder.h"
 #include "store/PageStore.h"
+#include "store/TitleInsert.h"
 #include "tests/support/TempHome.h"
 
 #include <QScopeGuard>
@@ -27,6 +30,9 @@ private slots:
     void pageImageNames();
     void archiveAndImportableNames_data();
     void archiveAndImportableNames();
+    void fileGoesToItsSource_data();
+    void fileGoesToItsSource();
+    void everyChooserPatternIsTakenByItsSource();
     void titleFromFileName_data();
     void titleFromFileName();
     void scratchFolderIsInTheUsersCache_data();
@@ -100,6 +106,46 @@ void TestImportRules::archiveAndImportableNames() {
     QFETCH(bool, importable);
     QCOMPARE(isZipArchiveName(name), archive);
     QCOMPARE(isImportableFileName(name), importable);
+}
+
+void TestImportRules::fileGoesToItsSource_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("pattern"); // the chooser's first pattern of the source
+    QTest::newRow("pdf") << "/b/a.b.pdf"
+                         << "*.PDF";
+    QTest::newRow("zip in capitals") << "VOL.ZIP"
+                                     << "*.ZIP";
+    QTest::newRow("comic book archive") << "comic.CbZ"
+                                        << "*.ZIP";
+    // Ghostscript decides whether any other file gives pages.
+    QTest::newRow("text file") << "notes.txt"
+                               << "*.PDF";
+    QTest::newRow("archive extension not last") << "notes.zip.txt"
+                                                << "*.PDF";
+    QTest::newRow("no extension") << "/b/zip"
+                                  << "*.PDF";
+}
+
+void TestImportRules::fileGoesToItsSource() {
+    QFETCH(QString, name);
+    QTEST(sourceFor(name).FilterPatterns().constFirst(), "pattern");
+}
+
+// The chooser offers exactly what the sources take: a pattern no source recognises would list
+// files that the import sends elsewhere and a drop refuses.
+void TestImportRules::everyChooserPatternIsTakenByItsSource() {
+    QStringList patterns;
+    for (const std::unique_ptr<TPageSource>& source : pageSources()) {
+        for (const QString& pattern : source->FilterPatterns()) {
+            const QString name = QStringLiteral("/b/Vol 1") + pattern.mid(1).toLower();
+            QVERIFY2(recognisingSource(name) == source.get(), qPrintable(name));
+            QVERIFY(isImportableFileName(name));
+            patterns << pattern;
+        }
+    }
+    QCOMPARE(importFileFilter(),
+             QStringLiteral("PDF, ZIP, CBZ (%1)").arg(patterns.join(QLatin1Char(' '))));
+    QCOMPARE(patterns, QStringList({"*.PDF", "*.ZIP", "*.CBZ"}));
 }
 
 void TestImportRules::titleFromFileName_data() {
@@ -314,11 +360,14 @@ void TestImportRules::titleNumbers() {
         insert.bind(":title_id", static_cast<int64_t>(largestTitleId));
         insert.exec();
     }
+    // The largest values as a new title's transaction reads them.
+    TTitleInsert insert(home.databasePath());
+    const TTitleMaxima maxima = insert.Begin();
     if (refused) {
-        QVERIFY_THROWS_EXCEPTION(ENumberingError, newTitleNumbers(db));
+        QVERIFY_THROWS_EXCEPTION(ENumberingError, newTitleNumbers(maxima));
         return;
     }
-    const TTitleNumbers numbers = newTitleNumbers(db);
+    const TTitleNumbers numbers = newTitleNumbers(maxima);
     QTEST(int(numbers.IdNum), "idNum");
     QTEST(int(numbers.TitleId), "titleId");
 }

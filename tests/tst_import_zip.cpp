@@ -63,12 +63,16 @@ private:
             (ok ? OKRightDlg->OKBtn : OKRightDlg->CancelBtn)->click();
         });
         Form1->Open->trigger();
+        waitForImportEnd();
     }
     void verifyFinished() {
         QVERIFY(!QDir(scratchFolderPath()).exists());
-        QVERIFY(Form1->Panel1->isHidden());
+        QVERIFY(Form1->findChild<QWidget*>("Panel1")->isHidden());
         QVERIFY(!QApplication::overrideCursor());
-        QVERIFY(Form1->arr.isEmpty());
+        QVERIFY(OKRightDlg->Entries().isEmpty());
+    }
+    static QProgressBar* pagesWrittenBar() {
+        return Form1->findChild<QProgressBar*>("ProgressBar2");
     }
 };
 
@@ -145,8 +149,8 @@ void TestZipImport::pagesFollowTheArchive() {
         QCOMPARE(storedSize(row.IMAGE), stored[i]);
     }
     QCOMPARE(listed(), QStringList{title});
-    QCOMPARE(Form1->ProgressBar2->maximum(), int(pages.size()));
-    QCOMPARE(Form1->ProgressBar2->value(), int(stored.size()));
+    QCOMPARE(pagesWrittenBar()->maximum(), int(pages.size()));
+    QCOMPARE(pagesWrittenBar()->value(), int(stored.size()));
     QCOMPARE(OKRightDlg->Edit1->text(), QString());
     verifyFinished();
 }

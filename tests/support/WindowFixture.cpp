@@ -4,12 +4,14 @@
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "import/ImportController.h"
 #include "reader/LibraryView.h"
 #include "reader/TitleListModel.h"
 #include "store/PageStore.h"
 
 #include <QDir>
 #include <QListView>
+#include <QtTest>
 
 TWindowFixture::TWindowFixture() = default;
 TWindowFixture::~TWindowFixture() = default;
@@ -52,4 +54,13 @@ QListView* TWindowFixture::titleList() {
 
 QWidget* TWindowFixture::deskWidget() {
     return Form1->findChild<QWidget*>(QStringLiteral("PaintBox1"));
+}
+
+TImportController& TWindowFixture::importController() {
+    return *Form1->findChild<TImportController*>();
+}
+
+void TWindowFixture::waitForImportEnd() {
+    // The end arrives by queued signal; the window's steps after it run within that signal.
+    QTRY_VERIFY_WITH_TIMEOUT(!importController().Running(), 120000);
 }

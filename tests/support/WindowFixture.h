@@ -11,6 +11,7 @@
 
 class QListView;
 class TLibraryView;
+class TImportController;
 class TWindows;
 
 class TWindowFixture : public QObject {
@@ -37,6 +38,10 @@ protected:
     static TLibraryView& library();
     static QListView* titleList();
     static QWidget* deskWidget();
+    // The main window's import controller.
+    static TImportController& importController();
+    // Waits until an import that runs has ended, with everything the window does at its end.
+    static void waitForImportEnd();
 
     std::unique_ptr<TempHome> home;
     std::unique_ptr<TWindows> windows;

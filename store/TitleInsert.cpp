@@ -1,0 +1,62 @@
+// A new title's rows on a connection of its own, with another program's lock told in words.
+#include "store/TitleInsert.h"
+
+#include "store/PageStore.h"
+
+#include <sqlite3.h>
+
+#include <optional>
+
+struct TTitleInsert::TConnection {
+    explicit TConnection(const QString& path)
+        : Db(openStoreConnection(path)) {}
+    SQLite::Database Db;
+    std::optional<TPageInsert> Insert;
+};
+
+namespace {
+
+// Raised by SQLite when the wait for another connection's lock ran out.
+bool isBusy(const SQLite::Exception& error) {
+    return (error.getErrorCode() & 0xff) == SQLITE_BUSY;
+}
+
+template <typename Step> auto lockTold(const QString& path, Step&& step) {
+    try {
+        return step();
+    } catch (const SQLite::Exception& error) {
+        if (isBusy(error))
+            throw EStoreBusyError(storeBusyMessage(path).toStdString());
+        throw;
+    }
+}
+
+} // namespace
+
+TTitleInsert::TTitleInsert(const QString& databasePath)
+    : FPath(databasePath)
+    , FConnection(
+          lockTold(databasePath, [&] { return std::make_unique<TConnection>(databasePath); })) {}
+
+TTitleInsert::~TTitleInsert() = default;
+
+TTitleMaxima TTitleInsert::Begin() {
+    return lockTold(FPath, [this] {
+        FConnection->Insert.emplace(FConnection->Db);
+        SQLite::Database& db = FConnection->Db;
+        return TTitleMaxima{countPages(db), maxId(db), maxTitleId(db)};
+    });
+}
+
+bool TTitleInsert::Begun() const {
+    return FConnection->Insert.has_value();
+}
+
+void TTitleInsert::Add(const TPageRow& row) {
+    lockTold(FPath, [&] { FConnection->Insert->Add(row); });
+}
+
+void TTitleInsert::Commit() {
+    if (Begun())
+        lockTold(FPath, [this] { FConnection->Insert->Commit(); });
+}
