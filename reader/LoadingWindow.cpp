@@ -117,8 +117,8 @@ void TForm3::FetchTitle(const QString& title) {
     connect(FWatcher, &QFutureWatcherBase::finished, this,
             [this] { Guarded([this] { FetchDone(); }); });
     // The job keeps the fetch alive: after Esc it ends on its own, unwaited for.
-    FWatcher->setFuture(
-        TPageService::Instance().Run([fetch = FFetch, title] { return fetch->Run(title); }));
+    FWatcher->setFuture(TPageService::Instance().RunKeepingErrors(
+        [fetch = FFetch, title] { return fetch->Run(title); }));
 }
 
 void TForm3::FetchDone() {

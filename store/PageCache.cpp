@@ -83,19 +83,13 @@ std::vector<QImage> TPageCache::Pages(const std::vector<int>& positions) {
     }
 
     // Every page but the first decodes on the page service, while the first one is decoded here.
-    // A job's error comes back as it was raised (a QFuture would wrap it).
-    using TDecoded = std::pair<QImage, std::exception_ptr>;
-    std::vector<QFuture<TDecoded>> others;
+    std::vector<QFuture<QImage>> others;
     for (size_t i = 1; i < missing.size(); ++i)
-        others.push_back(TPageService::Instance().Run([this, position = missing[i]] {
-            try {
-                std::unique_ptr<TPageReader> reader = TakeReader();
-                QImage image = Decode(position, reader->Read(FRows.at(size_t(position)).ID));
-                GiveBack(std::move(reader));
-                return TDecoded{std::move(image), nullptr};
-            } catch (...) {
-                return TDecoded{QImage(), std::current_exception()};
-            }
+        others.push_back(TPageService::Instance().RunKeepingErrors([this, position = missing[i]] {
+            std::unique_ptr<TPageReader> reader = TakeReader();
+            QImage image = Decode(position, reader->Read(FRows.at(size_t(position)).ID));
+            GiveBack(std::move(reader));
+            return image;
         }));
     std::vector<QImage> decoded(missing.size());
     std::exception_ptr failure;
@@ -109,10 +103,12 @@ std::vector<QImage> TPageCache::Pages(const std::vector<int>& positions) {
         failure = std::current_exception();
     }
     for (size_t i = 1; i < missing.size(); ++i) {
-        auto [image, error] = others[i - 1].result();
-        decoded[i] = std::move(image);
-        if (error && !failure)
-            failure = error;
+        try {
+            decoded[i] = others[i - 1].result();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
     }
 
     TLock lock(FMutex);

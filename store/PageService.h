@@ -3,10 +3,12 @@
 #pragma once
 
 #include <QFuture>
-#include <QObject>
+#include <QPromise>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <exception>
+#include <type_traits>
 #include <utility>
 
 // A job is a QtConcurrent task on this pool. A job that takes a QPromise<T>& reports progress
@@ -26,6 +28,22 @@ public:
 
     template <typename Work, typename... Args> auto Run(Work&& work, Args&&... args) {
         return QtConcurrent::run(&FPool, std::forward<Work>(work), std::forward<Args>(args)...);
+    }
+
+    // A job whose error reaches the future as it was raised: QtConcurrent would hand anything
+    // but a QException back as QUnhandledException, its message lost.
+    template <typename Work> auto RunKeepingErrors(Work work) {
+        using TResult = std::invoke_result_t<Work&>;
+        return Run([work = std::move(work)](QPromise<TResult>& promise) mutable {
+            try {
+                if constexpr (std::is_void_v<TResult>)
+                    work();
+                else
+                    promise.addResult(work());
+            } catch (...) {
+                promise.setException(std::current_exception());
+            }
+        });
     }
 
     // Threads the pool may run at once.

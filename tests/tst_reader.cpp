@@ -341,6 +341,8 @@ void TestReader::fetchErrorIsReportedAndTheTitleStaysClosed() {
     QVERIFY(!openTitle());
     locker.exec("rollback");
     QCOMPARE(reports.size(), 1);
+    // The database's own words reach the report, not a wrapper's.
+    QVERIFY2(reports.first().contains(QLatin1String("locked")), qPrintable(reports.first()));
     QCOMPARE(Form3->result(), TForm3::mrAbort);
     QCOMPARE(Form1->ActivePage(), int(TForm1::pgLibrary));
     QVERIFY(!sliderPanel()->isVisible());
