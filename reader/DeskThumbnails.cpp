@@ -12,6 +12,8 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+
 namespace {
 
 // Enough of the stream to tell two stored pages apart: the BMP header and the first rows.
@@ -69,8 +71,9 @@ TThumbnailCache::TThumbnailCache(QString folder)
 
 TDeskThumbnail TThumbnailCache::Load(SQLite::Database& db, const TDeskRow& row) const {
     TDeskThumbnail result{row.ID, row.TITLE, {}, {}, {}};
-    const TStoredPage stored(db, row.ID);
-    const QString file = FFolder + '/' + keyFileName(row, stored);
+    // An open blob keeps the file's read lock: it is closed before the page is decoded.
+    std::optional<TStoredPage> stored(std::in_place, db, row.ID);
+    const QString file = FFolder + '/' + keyFileName(row, *stored);
     QImage cached(file, "PNG");
     const QSize page(cached.text(kWidthKey).toInt(), cached.text(kHeightKey).toInt());
     if (!cached.isNull() && page.isValid() &&
@@ -79,8 +82,10 @@ TDeskThumbnail TThumbnailCache::Load(SQLite::Database& db, const TDeskRow& row) 
         result.Thumbnail = cached;
         return result;
     }
+    const QByteArray bytes = stored->Read(stored->Size());
+    stored.reset();
     try {
-        const QImage decoded = decodePageImage(stored.Read(stored.Size()), row.TITLE, 1);
+        const QImage decoded = decodePageImage(bytes, row.TITLE, 1);
         result.Page = decoded.size();
         result.Thumbnail = decoded.scaled(thumbnailSize(decoded.width(), decoded.height()),
                                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

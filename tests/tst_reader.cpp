@@ -1,20 +1,30 @@
 // The loading window, the page reader, two-page spreads and automatic page turning on real
 // windows over a real page store: titles are written as stored rows, opened through the loading
-// window and read with keys, clicks and ticks; the zone cursors built into the program.
+// window and read with keys, clicks and ticks; the zone cursors built into the program; imports
+// and password changes while a title is open.
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "reader/LoadingWindow.h"
 #include "store/PageCache.h"
 #include "store/PageStore.h"
+#include "tests/support/GsFixtures.h"
+#include "tests/support/ImportFixtures.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/PageRows.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/Watchdog.h"
 #include "tests/support/WindowFixture.h"
+
+#include "import/ImportDialog.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSlider>
 #include <QTimer>
@@ -134,6 +144,10 @@ private slots:
     void middleClicksToggleTurningAndHints_data();
     void middleClicksToggleTurningAndHints();
     void toggleWithIntervalZeroNeverTicks();
+
+    // --- the file stays free for writers ---
+    void changesGoOnWithATitleOpen_data();
+    void changesGoOnWithATitleOpen();
 
 private:
     void start(const std::function<void(const QString&)>& fill) {
@@ -894,6 +908,75 @@ void TestReader::readAheadFollowsTheReadingDirection() {
     for (int position : backward)
         QVERIFY(std::ranges::find(cached, position) != cached.end());
     QVERIFY(reports.isEmpty());
+}
+
+// --- the file stays free for writers ------------------------------------------------------------
+
+void TestReader::changesGoOnWithATitleOpen_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("spreads");
+    QTest::newRow("PDF import beside a page") << "pdf" << false;
+    QTest::newRow("ZIP import beside a spread") << "zip" << true;
+    QTest::newRow("password change beside a page") << "password" << false;
+}
+
+// The open title reads its pages through connections of its own; none of them may keep the file
+// locked, or an import ends with "in use" and a password change with "locked".
+void TestReader::changesGoOnWithATitleOpen() {
+    QFETCH(QString, change);
+    QFETCH(bool, spreads);
+    startWith(6);
+    QVERIFY(openTitle());
+    if (spreads)
+        Form1->doubleScreen->trigger();
+    goToIndex(1);
+    Form1->PageCache->WaitIdle();
+    const int rowsBefore = int(storedRows(home->databasePath()).size());
+    const auto importFile = [](const QString& file) {
+        QTimer::singleShot(0, [file] {
+            OKRightDlg->SetFileName(file);
+            OKRightDlg->Edit1->setText(QStringLiteral("New"));
+            OKRightDlg->OKBtn->click();
+        });
+        Form1->Open->trigger();
+    };
+    QObject driver;
+    QString message;
+    int added = 0;
+    {
+        // A lock kept by the reader fails each write only after the busy wait.
+        const testsupport::TWatchdog watchdog(std::chrono::seconds(60), "a change beside a title");
+        if (change == QLatin1String("pdf")) {
+            importFile(gsfixtures::MakePdf(home->path(), QStringLiteral("doc"),
+                                           QList<QSize>(3, QSize(72, 96))));
+            added = 3;
+        } else if (change == QLatin1String("zip")) {
+            const QString archive = path(QStringLiteral("book.zip"));
+            writeZip(archive, pictureEntries({{QStringLiteral("p1.png"), {40, 60}},
+                                              {QStringLiteral("p2.png"), {40, 60}}}));
+            importFile(archive);
+            added = 2;
+        } else {
+            whenModal<QMessageBox>(&driver, [&message](QMessageBox* box) {
+                message = box->text();
+                box->accept();
+            });
+            Form1->Action1->trigger();
+            Form1->Edit1->clear();
+            Form1->Edit2->setText(QStringLiteral("new"));
+            Form1->Button1->click();
+        }
+    }
+    QVERIFY2(reports.isEmpty(), qPrintable(reports.join('\n')));
+    QCOMPARE(int(storedRows(home->databasePath()).size()), rowsBefore + added);
+    if (change == QLatin1String("password")) {
+        QCOMPARE(message, QStringLiteral("パスワードを変更いたしました。"));
+        QCOMPARE(TDataModule4().ReadPassword(), QStringLiteral("new"));
+    } else {
+        QCOMPARE(listed(), QStringList({QStringLiteral("Book"), QStringLiteral("New")}));
+    }
+    // The title stays open for reading on.
+    QVERIFY(DataModule4->FDMemTable1.Active());
 }
 
 QTEST_MAIN(TestReader)
