@@ -10,6 +10,7 @@
 #include "tests/support/Bytes.h"
 #include "tests/support/GsFixtures.h"
 #include "tests/support/ImportFixtures.h"
+#include "tests/support/OtherProgram.h"
 #include "tests/support/PageRows.h"
 #include "tests/support/WindowFixture.h"
 
@@ -25,8 +26,8 @@
 #include <QStatusBar>
 #include <QtTest>
 
-#include <SQLiteCpp/SQLiteCpp.h>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -228,7 +229,10 @@ void TestPdfImport::failedImportRemovesTheListedTitleAgain_data() {
     QTest::addColumn<bool>("locked");
     QTest::addColumn<QString>("reported");
     const QList<QSize> five{kPortrait, kPortrait, kPortrait, kPortrait, kPortrait};
-    QTest::newRow("another program holds the write lock") << five << 1 << true << "locked";
+    QTest::newRow("another program holds the write lock")
+        << five << 1 << true
+        << "is in use: another program has kept it locked for more than 5 seconds. Nothing was "
+           "written.";
     // Rows 1 and 2 are in the insert when row 3 cannot be numbered.
     QTest::newRow("numbers run out after two pages")
         << five << std::numeric_limits<qint32>::max() - 2 << false << "largest value";
@@ -248,12 +252,13 @@ void TestPdfImport::failedImportRemovesTheListedTitleAgain() {
                  {existingId, 1, storedPageBytes(makePage(6, 8)), 1, "Existing", 0});
     openWindows();
     const QByteArray before = fileHash(home->databasePath());
-    SQLite::Database other(home->databasePath().toStdString(), SQLite::OPEN_READWRITE);
-    if (locked)
-        other.exec("begin immediate");
+    std::optional<TOtherProgramLock> other;
+    if (locked) {
+        other.emplace(home->databasePath(), TOtherProgramLock::TKind::Immediate);
+        QVERIFY(other->Held());
+    }
     runOpen(path("doc.pdf"), "New", false);
-    if (locked)
-        other.exec("rollback");
+    other.reset();
     QCOMPARE(reports.size(), 1);
     QVERIFY2(reports[0].contains(reported), qPrintable(reports[0]));
     QCOMPARE(fileHash(home->databasePath()), before);

@@ -11,6 +11,7 @@
 #include "tests/support/GsFixtures.h"
 #include "tests/support/ImportFixtures.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/OtherProgram.h"
 #include "tests/support/PageRows.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Watchdog.h"
@@ -336,10 +337,10 @@ void TestReader::escDuringTheFetchAbortsAndKeepsTheLibrary() {
 void TestReader::fetchErrorIsReportedAndTheTitleStaysClosed() {
     startWith(2);
     // Another program holds the file locked: the fetch fails.
-    SQLite::Database locker(DataModule4->FileName().toStdString(), SQLite::OPEN_READWRITE);
-    locker.exec("begin exclusive");
+    TOtherProgramLock locker(DataModule4->FileName(), TOtherProgramLock::TKind::Exclusive);
+    QVERIFY(locker.Held());
     QVERIFY(!openTitle());
-    locker.exec("rollback");
+    locker.Release();
     QCOMPARE(reports.size(), 1);
     QCOMPARE(Form3->result(), TForm3::mrAbort);
     QCOMPARE(Form1->ActivePage(), int(TForm1::pgLibrary));
