@@ -9,6 +9,7 @@
 #include "store/PageStore.h"
 
 #include "gs/GS_Converter.h"
+#include "gs/GS_Errors.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -39,16 +40,16 @@ int announcedPageCount(const QString& stdOutText) {
     return std::max(0, match.captured(2).toInt() - match.captured(1).toInt() + 1);
 }
 
-// Ghostscript's own words on what went wrong: its error list, or else the lines of its output
-// that speak of an error (a damaged or locked PDF is reported there, not as an error code).
+// Ghostscript's own words on what went wrong: the lines of its output that speak of an error (a
+// damaged or locked PDF, or the error that ended a run, is named there), then its error list.
 QString ghostscriptErrors(const TGS_PdfConverter& converter) {
-    if (!converter.LastErrorList().isEmpty())
-        return converter.LastErrors();
     QStringList lines;
     for (const QString& line : converter.StdOutLog()) {
         if (line.contains(QLatin1String("error"), Qt::CaseInsensitive))
             lines << line.trimmed();
     }
+    if (!converter.LastErrorList().isEmpty())
+        lines << converter.LastErrors();
     return lines.join(u'\n');
 }
 
@@ -62,8 +63,13 @@ void stopWhenCancelled(const std::atomic<bool>& cancel) {
         throw EImportCancelled();
 }
 
-// Ghostscript stops at a negative answer from a page or from its poll; an error of ours is kept
-// to be raised once Ghostscript has returned.
+// How a page answers to end the run. Ghostscript 10.0 renders a PDF without ever calling its
+// poll, and takes any lesser error of a page as the page's own: it would report it and go on to
+// the next page. Only an error it cannot recover from ends the run at once.
+constexpr int kStopRendering = gs::ErrorCode(gs::gs_error_Fatal);
+
+// Ghostscript stops at the answer of a page (or of its poll); an error of ours is kept to be
+// raised once Ghostscript has returned.
 class TPageStream {
 public:
     TPageStream(TGS_PdfConverter& converter, const TImportRequest& request,
@@ -76,7 +82,7 @@ public:
 
     int Page() {
         if (FCancel || FFailure)
-            return -1;
+            return kStopRendering;
         try {
             const int index = FConverter.GSDisplay->PageCount() - 1;
             const std::unique_ptr<TGS_Image> page = FConverter.GSDisplay->TakePage(index);
@@ -89,14 +95,15 @@ public:
             return 0;
         } catch (...) {
             FFailure = std::current_exception();
-            return -1;
+            return kStopRendering;
         }
     }
     void Announced(int pages) {
         if (pages > FTotal)
             report(FEvents.Total, FTotal = pages);
     }
-    TImportResult Finish() {
+    // completed: Ghostscript's run ended without an error it could not recover from.
+    TImportResult Finish(bool completed) {
         if (FFailure)
             std::rethrow_exception(FFailure);
         stopWhenCancelled(FCancel);
@@ -106,6 +113,14 @@ public:
                                           .arg(FRequest.FileName, ghostscriptErrors(FConverter)));
             return {0, {}, true};
         }
+        // The pages before such an error would be a title cut short without a word.
+        if (!completed)
+            throw EPdfImportError(QStringLiteral("Ghostscript stopped at an error in %1 after "
+                                                 "rendering %2 of its pages; nothing was "
+                                                 "imported.\n%3")
+                                      .arg(FRequest.FileName)
+                                      .arg(FWriter->PagesAdded())
+                                      .arg(ghostscriptErrors(FConverter)));
         FWriter->Commit();
         return {FWriter->PagesAdded(), FWriter->FirstPageSize()};
     }
@@ -163,15 +178,14 @@ TImportResult renderAndStore(TGS_PdfConverter& converter, const TImportRequest& 
     converter.OnStdOut = [&stream](const QString& text) {
         stream.Announced(announcedPageCount(text));
     };
-    converter.OnPoll = [&cancel](TGS_Api*) { return cancel ? -1 : 0; };
+    converter.OnPoll = [&cancel](TGS_Api*) { return cancel ? kStopRendering : 0; };
     converter.GSDisplay->OnPage = [&stream](void*, int, int) { return stream.Page(); };
     // Not quiet: Ghostscript then announces the page count, which the progress shows.
     converter.Params->Quiet = false;
-    // A page refused by a cancel ends the run instead of going on to the next page.
-    converter.UserParams() << QStringLiteral("-dPDFSTOPONERROR");
-    // One name in a list: a single name would be split at ";".
-    converter.ToPdf(QStringList{request.FileName}, QString(), false);
-    return stream.Finish();
+    // A damaged page does not end the run: Ghostscript renders what it can of it and goes on to
+    // the next, as its own command does. One name in a list: a single name would be split at ";".
+    const bool completed = converter.ToPdf(QStringList{request.FileName}, QString(), false);
+    return stream.Finish(completed);
 }
 
 TImportResult extractAndStore(const TImportRequest& request, const QStringList& entries,

@@ -13,7 +13,8 @@
 
 class TGS_PdfConverter;
 
-// A PDF that looks like one but gives no page: Ghostscript's own error text.
+// A PDF that looks like one but gives no page, or a run that Ghostscript ended at an error it
+// does not recover from: Ghostscript's own error text.
 class EPdfImportError : public std::runtime_error {
 public:
     explicit EPdfImportError(const QString& message);
@@ -53,8 +54,9 @@ struct TImportResult {
 };
 
 // Renders the PDF with the converter (set up by the caller for the display device) and hands each
-// page to the title writer as soon as Ghostscript has finished it. Raises EImportCancelled once
-// cancel is set, EPdfImportError for a PDF that gives no page, or the error that ended it.
+// page to the title writer as soon as Ghostscript has finished it; a damaged page does not end the
+// run. Raises EImportCancelled once cancel is set, EPdfImportError for a PDF that gives no page or
+// a run that Ghostscript ended at an error (nothing is written then), or the error that ended it.
 TImportResult importPdfPages(TGS_PdfConverter& converter, const TImportRequest& request,
                              const std::atomic<bool>& cancel, const TImportEvents& events);
 
