@@ -71,8 +71,18 @@ void TForm1::ShowSpreadScreen() {
     SetActivePage(pgSpread);
     const int left = pages.RecNo();
     const int right = std::min(left + 1, pages.RecordCount() - 1);
-    // Both pages decode side by side when neither is cached.
-    const std::vector<QImage> pictures = TitlePages().Pages({left, right});
+    // Both pages decode side by side when neither is cached, and are shown in reading order: a
+    // right page that cannot be decoded is raised once the left one shows and its own row is
+    // current, so that what was loaded before the failure stays.
+    std::vector<QImage> pictures;
+    try {
+        pictures = TitlePages().Pages({left, right});
+    } catch (...) {
+        // The cache keeps a left page that did decode; one that did not raises its own error.
+        Image2->SetPicture(TitlePages().Pages({left}).front());
+        pages.Next();
+        throw;
+    }
     Image2->SetPicture(pictures.front());
     pages.Next();
     Image3->SetPicture(pictures.back());

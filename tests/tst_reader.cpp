@@ -131,6 +131,8 @@ private slots:
     void coverScreenShowsAloneOnTheSinglePage();
     void reverseSwapsTheSidesOfASpread();
     void spreadZonesTurnScreens();
+    void damagedPageOfASpreadKeepsWhatWasShownBeforeIt_data();
+    void damagedPageOfASpreadKeepsWhatWasShownBeforeIt();
     void doubleWithoutAnOpenTitleOnlyChecks();
     void readAheadFollowsTheReadingDirection_data();
     void readAheadFollowsTheReadingDirection();
@@ -702,6 +704,48 @@ void TestReader::spreadZonesTurnScreens() {
     Form1->ReturnFromHelp();
     QCOMPARE(Form1->ActivePage(), int(TForm1::pgSpread));
     QVERIFY(reports.isEmpty());
+}
+
+void TestReader::damagedPageOfASpreadKeepsWhatWasShownBeforeIt_data() {
+    QTest::addColumn<int>("damaged");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<int>("current");
+    // Screens (1, 2), (3, 4), (5, 6); from the first screen to the second.
+    QTest::newRow("right page") << 4 << 3 << 2 << 4;
+    QTest::newRow("left page") << 3 << 1 << 2 << 3;
+}
+
+// The left page is shown before the next row becomes current and the right page is shown: a page
+// that cannot be decoded is reported, and what was loaded before it stays.
+void TestReader::damagedPageOfASpreadKeepsWhatWasShownBeforeIt() {
+    QFETCH(int, damaged);
+    QFETCH(int, left);
+    QFETCH(int, right);
+    QFETCH(int, current);
+    start([damaged](const QString& db) {
+        const int titleId = appendTitle(db, QStringLiteral("Book"), colouredPages(damaged - 1));
+        appendRawRow(
+            db, {damaged, damaged, QByteArray("not a page"), titleId, QStringLiteral("Book"), 0});
+        for (int page = damaged + 1; page <= 6; ++page)
+            appendRawRow(db, {page, page, storedPageBytes(makePage(60, 80, pageColour(page))),
+                              titleId, QStringLiteral("Book"), 0});
+    });
+    QVERIFY(openTitle());
+    Form1->doubleScreen->trigger();
+    QCOMPARE(Form1->StatusText(3), QStringLiteral("1 , 2"));
+    goToIndex(1);
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(Form1->ActivePage(), int(TForm1::pgSpread));
+    QCOMPARE(shownPage(Form1->Image2), left);
+    QCOMPARE(shownPage(Form1->Image3), right);
+    QCOMPARE(DataModule4->FDMemTable1.Current().PAGE_ID, current);
+    // The next screen shows whole again.
+    goToIndex(2);
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(shownPage(Form1->Image2), 5);
+    QCOMPARE(shownPage(Form1->Image3), 6);
+    QCOMPARE(Form1->StatusText(3), QStringLiteral("5 , 6"));
 }
 
 void TestReader::doubleWithoutAnOpenTitleOnlyChecks() {
