@@ -29,8 +29,9 @@ QString importableDroppedFile(const QMimeData* data) {
     return isImportableFileName(file) ? file : QString();
 }
 
-void acceptWhenImportable(QDropEvent* event) {
-    if (importableDroppedFile(event->mimeData()).isEmpty())
+// While an import runs, no file is taken: the pointer shows that a drop is refused.
+void acceptWhenImportable(QDropEvent* event, bool importRunning) {
+    if (importRunning || importableDroppedFile(event->mimeData()).isEmpty())
         event->ignore();
     else
         event->acceptProposedAction();
@@ -43,6 +44,11 @@ bool TForm1::checkExt(const QString& ext) const {
 }
 
 void TForm1::OpenExecute() {
+    // One import at a time: a second one would take the dialog's file, and the converter a PDF is
+    // rendered with, from under the import that runs. Its commands are off; this is every other
+    // way in.
+    if (ImportRunning())
+        return;
     auto drawDesk = qScopeGuard([this] { PaintBox1Paint(); });
     if (OKRightDlg->exec() != QDialog::Accepted)
         return;
@@ -62,20 +68,23 @@ void TForm1::ShowNothingToImport(const QString& fileName) {
 // As if the file had been chosen in the dialog: a damaged archive is reported, and the dialog
 // still opens with the title taken from the file's name.
 void TForm1::OpenDroppedFile(const QString& fileName) {
+    // The dialog's file belongs to the import that runs.
+    if (ImportRunning())
+        return;
     Guarded([&] { OKRightDlg->SetFileName(fileName); });
     OpenExecute();
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    acceptWhenImportable(event);
+    acceptWhenImportable(event, ImportRunning());
 }
 
 void TForm1::dragMoveEvent(QDragMoveEvent* event) {
-    acceptWhenImportable(event);
+    acceptWhenImportable(event, ImportRunning());
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-    const QString file = importableDroppedFile(event->mimeData());
+    const QString file = ImportRunning() ? QString() : importableDroppedFile(event->mimeData());
     if (file.isEmpty()) {
         event->ignore();
         return;
