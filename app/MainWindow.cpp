@@ -522,11 +522,11 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    TImportAction::AcceptWhenImportable(event);
+    Import->AcceptWhenImportable(event);
 }
 
 void TForm1::dragMoveEvent(QDragMoveEvent* event) {
-    TImportAction::AcceptWhenImportable(event);
+    Import->AcceptWhenImportable(event);
 }
 
 void TForm1::dropEvent(QDropEvent* event) {

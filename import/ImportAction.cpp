@@ -55,6 +55,11 @@ bool TImportAction::Running() const {
 }
 
 void TImportAction::OpenExecute() {
+    // One import at a time: a second one would take the dialog's file, and the converter a PDF is
+    // rendered with, from under the import that runs. Its commands are off; this is every other
+    // way in.
+    if (Running())
+        return;
     auto drawDesk = qScopeGuard([this] { FLibrary.DrawDesk(); });
     TOKRightDlg& dialog = *OKRightDlg;
     if (dialog.exec() != QDialog::Accepted)
@@ -114,19 +119,23 @@ void TImportAction::Finish(const TImportResult& result, const QString& failure) 
 // As if the file had been chosen in the dialog: a damaged archive is reported, and the dialog
 // still opens with the title taken from the file's name.
 void TImportAction::OpenDroppedFile(const QString& fileName) {
+    // The dialog's file belongs to the import that runs.
+    if (Running())
+        return;
     Guarded([&] { OKRightDlg->SetFileName(fileName); });
     OpenExecute();
 }
 
-void TImportAction::AcceptWhenImportable(QDropEvent* event) {
-    if (importableDroppedFile(event->mimeData()).isEmpty())
+// While an import runs, no file is taken: the pointer shows that a drop is refused.
+void TImportAction::AcceptWhenImportable(QDropEvent* event) const {
+    if (Running() || importableDroppedFile(event->mimeData()).isEmpty())
         event->ignore();
     else
         event->acceptProposedAction();
 }
 
 void TImportAction::Drop(QDropEvent* event) {
-    const QString file = importableDroppedFile(event->mimeData());
+    const QString file = Running() ? QString() : importableDroppedFile(event->mimeData());
     if (file.isEmpty()) {
         event->ignore();
         return;

@@ -44,8 +44,9 @@ public:
     void OpenExecute();
     // A PDF or archive dropped from a file manager: the import dialog with that file chosen.
     void OpenDroppedFile(const QString& fileName);
-    // The window's drag and drop: only one local file that a page source takes by its name.
-    static void AcceptWhenImportable(QDropEvent* event);
+    // The window's drag and drop: only one local file that a page source takes by its name, and
+    // none while an import runs.
+    void AcceptWhenImportable(QDropEvent* event) const;
     void Drop(QDropEvent* event);
 
 private:

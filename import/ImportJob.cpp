@@ -8,6 +8,7 @@
 #include "import/ZipArchive.h"
 
 #include "gs/GS_Converter.h"
+#include "gs/GS_Errors.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -33,16 +34,16 @@ int announcedPageCount(const QString& stdOutText) {
     return std::max(0, match.captured(2).toInt() - match.captured(1).toInt() + 1);
 }
 
-// Ghostscript's own words on what went wrong: its error list, or else the lines of its output
-// that speak of an error (a damaged or locked PDF is reported there, not as an error code).
+// Ghostscript's own words on what went wrong: the lines of its output that speak of an error (a
+// damaged or locked PDF, or the error that ended a run, is named there), then its error list.
 QString ghostscriptErrors(const TGS_PdfConverter& converter) {
-    if (!converter.LastErrorList().isEmpty())
-        return converter.LastErrors();
     QStringList lines;
     for (const QString& line : converter.StdOutLog()) {
         if (line.contains(QLatin1String("error"), Qt::CaseInsensitive))
             lines << line.trimmed();
     }
+    if (!converter.LastErrorList().isEmpty())
+        lines << converter.LastErrors();
     return lines.join(u'\n');
 }
 
@@ -60,8 +61,13 @@ void stopWhenCancelled(const TImportEvents& events) {
         throw EImportCancelled();
 }
 
-// Ghostscript stops at a negative answer from a page or from its poll; an error of ours is kept
-// to be raised once Ghostscript has returned.
+// How a page answers to end the run. Ghostscript 10.0 renders a PDF without ever calling its
+// poll, and takes any lesser error of a page as the page's own: it would report it and go on to
+// the next page. Only an error it cannot recover from ends the run at once.
+constexpr int kStopRendering = gs::ErrorCode(gs::gs_error_Fatal);
+
+// Ghostscript stops at the answer of a page (or of its poll); an error of ours is kept to be
+// raised once Ghostscript has returned.
 class TPageStream {
 public:
     TPageStream(TGS_PdfConverter& converter, const QString& fileName, TTitleWriter& writer,
@@ -73,7 +79,7 @@ public:
 
     int Page() {
         if (FFailure || cancelled(FEvents))
-            return -1;
+            return kStopRendering;
         try {
             const int index = FConverter.GSDisplay->PageCount() - 1;
             const std::unique_ptr<TGS_Image> page = FConverter.GSDisplay->TakePage(index);
@@ -84,14 +90,15 @@ public:
             return 0;
         } catch (...) {
             FFailure = std::current_exception();
-            return -1;
+            return kStopRendering;
         }
     }
     void Announced(int pages) {
         if (pages > FTotal)
             report(FEvents.Total, FTotal = pages);
     }
-    TImportResult Finish() {
+    // completed: Ghostscript's run ended without an error it could not recover from.
+    TImportResult Finish(bool completed) {
         if (FFailure)
             std::rethrow_exception(FFailure);
         stopWhenCancelled(FEvents);
@@ -101,6 +108,14 @@ public:
                                           .arg(FFileName, ghostscriptErrors(FConverter)));
             return {0, {}, true};
         }
+        // The pages before such an error would be a title cut short without a word.
+        if (!completed)
+            throw EPdfImportError(QStringLiteral("Ghostscript stopped at an error in %1 after "
+                                                 "rendering %2 of its pages; nothing was "
+                                                 "imported.\n%3")
+                                      .arg(FFileName)
+                                      .arg(FWriter.PagesAdded())
+                                      .arg(ghostscriptErrors(FConverter)));
         return {FWriter.PagesAdded(), FWriter.FirstPageSize()};
     }
 
@@ -124,15 +139,14 @@ TImportResult importPdfPages(TGS_PdfConverter& converter, const QString& fileNam
     converter.OnStdOut = [&stream](const QString& text) {
         stream.Announced(announcedPageCount(text));
     };
-    converter.OnPoll = [&events](TGS_Api*) { return cancelled(events) ? -1 : 0; };
+    converter.OnPoll = [&events](TGS_Api*) { return cancelled(events) ? kStopRendering : 0; };
     converter.GSDisplay->OnPage = [&stream](void*, int, int) { return stream.Page(); };
     // Not quiet: Ghostscript then announces the page count, which the progress shows.
     converter.Params->Quiet = false;
-    // A page refused by a cancel ends the run instead of going on to the next page.
-    converter.UserParams() << QStringLiteral("-dPDFSTOPONERROR");
-    // One name in a list: a single name would be split at ";".
-    converter.ToPdf(QStringList{fileName}, QString(), false);
-    return stream.Finish();
+    // A damaged page does not end the run: Ghostscript renders what it can of it and goes on to
+    // the next, as its own command does. One name in a list: a single name would be split at ";".
+    const bool completed = converter.ToPdf(QStringList{fileName}, QString(), false);
+    return stream.Finish(completed);
 }
 
 TImportResult importZipPages(const QString& fileName, const QStringList& entries,

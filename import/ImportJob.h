@@ -14,7 +14,8 @@ class QScreen;
 class TGS_PdfConverter;
 class TTitleWriter;
 
-// A PDF that looks like one but gives no page: Ghostscript's own error text.
+// A PDF that looks like one but gives no page, or a run that Ghostscript ended at an error it
+// does not recover from: Ghostscript's own error text.
 class EPdfImportError : public std::runtime_error {
 public:
     explicit EPdfImportError(const QString& message);
@@ -60,9 +61,9 @@ struct TImportResult {
 };
 
 // Renders the PDF with the converter (set up by the caller for the display device) and hands each
-// page to the title writer as soon as Ghostscript has finished it; the caller commits. Raises
-// EImportCancelled once cancelled, EPdfImportError for a PDF that gives no page, or the error
-// that ended it.
+// page to the title writer as soon as Ghostscript has finished it; a damaged page does not end the
+// run, and the caller commits. Raises EImportCancelled once cancelled, EPdfImportError for a PDF
+// that gives no page or a run that Ghostscript ended at an error, or the error that ended it.
 TImportResult importPdfPages(TGS_PdfConverter& converter, const QString& fileName,
                              TTitleWriter& writer, const TImportEvents& events);
 

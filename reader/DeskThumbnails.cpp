@@ -15,6 +15,8 @@
 
 #include <atomic>
 
+#include <optional>
+
 namespace {
 
 // Enough of the stream to tell two stored pages apart: the BMP header and the first rows.
@@ -45,6 +47,8 @@ TThumbnailCache::TThumbnailCache(QString folder)
 
 TDeskThumbnail TThumbnailCache::Load(TStoredPageReader& pages, const TDeskRow& row) const {
     TDeskThumbnail result{row.ID, row.TITLE, {}, {}, {}};
+    // An open blob keeps the file's read lock: it is closed as soon as its bytes are read.
+    const auto closeBlob = qScopeGuard([&pages] { pages.Close(); });
     pages.Open(row.ID);
     const QString file = FFolder + '/' + keyFileName(row, pages);
     QImage cached(file, "PNG");
@@ -55,8 +59,10 @@ TDeskThumbnail TThumbnailCache::Load(TStoredPageReader& pages, const TDeskRow& r
         result.Thumbnail = cached;
         return result;
     }
+    const QByteArray bytes = pages.All();
+    pages.Close();
     try {
-        const QImage decoded = decodePageImage(pages.All(), row.TITLE, 1);
+        const QImage decoded = decodePageImage(bytes, row.TITLE, 1);
         result.Page = decoded.size();
         result.Thumbnail = decoded.scaled(thumbnailSize(decoded.width(), decoded.height()),
                                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -6,6 +6,7 @@
 #include "store/PageStore.h"
 
 #include <QFuture>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,7 +21,9 @@ TPageReader::TPageReader(const QString& databasePath)
     , FQuery(FDb, kPageImage) {}
 
 QByteArray TPageReader::Read(qint32 id) {
-    FQuery.reset();
+    // A statement left on its row keeps the file's read lock, and no other connection could
+    // then commit a write while the title is open: reset as soon as the bytes are copied.
+    const auto release = qScopeGuard([this] { FQuery.tryReset(); });
     FQuery.bind(":id", id);
     if (!FQuery.executeStep())
         return {};

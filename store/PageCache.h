@@ -22,7 +22,8 @@
 class TPageReader {
 public:
     explicit TPageReader(const QString& databasePath);
-    // The IMAGE of the row; empty when there is no such row.
+    // The IMAGE of the row; empty when there is no such row. Between reads the connection holds
+    // no lock on the file.
     QByteArray Read(qint32 id);
 
 private:

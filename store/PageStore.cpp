@@ -1,10 +1,14 @@
 // The page store: opening sequence, table creation and the statements on PDFDATA.SDB.
 #include "store/PageStore.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -84,7 +88,57 @@ qint64 maxValue(SQLite::Database& db, const char* sql) {
     return query.getColumn(0).isNull() ? 0 : query.getColumn(0).getInt64();
 }
 
+bool isBusy(const SQLite::Exception& error) {
+    return (error.getErrorCode() & 0xff) == SQLITE_BUSY;
+}
+
+// Who kept the file locked, as the busy messages say it.
+QString lockHolder(const QString& path) {
+    return lockedByAnotherProgram(path) ? QStringLiteral("another program")
+                                        : QStringLiteral("Kivaro itself");
+}
+
+// A change that finds the file locked for longer than the wait says so in words, not in
+// SQLite's "database is locked"; every other failure stays the library's own.
+template <typename Change> void lockAware(const QString& path, Change&& change) {
+    try {
+        change();
+    } catch (const SQLite::Exception& error) {
+        if (isBusy(error))
+            throw EStoreBusyError(storeBusyMessage(path).toStdString());
+        throw;
+    }
+}
+
 } // namespace
+
+bool lockedByAnotherProgram(const QString& path) {
+    struct stat file {};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
+        return true;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly | QIODevice::Text))
+        return true;
+    // "1: POSIX  ADVISORY  READ 1234 fe:00:10953288 1073741826 1073742335": the kind, the owning
+    // process and the file as major:minor:inode. A request still waiting ("1: -> POSIX ...")
+    // holds nothing and fails the test of the kind.
+    const QByteArray fileId = QString::asprintf("%02x:%02x:%lu", major(file.st_dev),
+                                                minor(file.st_dev), ulong(file.st_ino))
+                                  .toLatin1();
+    const QByteArray ownProcess = QByteArray::number(::getpid());
+    // Read whole: the file tells no size, so its end shows only when reading stops.
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || fields[5] != fileId)
+            continue;
+        // Locks of flock() do not meet the POSIX locks that SQLite takes.
+        if (fields[1] != "POSIX" && fields[1] != "OFDLCK")
+            continue;
+        if (fields[4] != ownProcess)
+            return true;
+    }
+    return false;
+}
 
 SQLite::Database openStoreConnection(const QString& path, int flags) {
     if ((flags & SQLite::OPEN_READWRITE) && fileIsReadOnly(path))
@@ -92,17 +146,18 @@ SQLite::Database openStoreConnection(const QString& path, int flags) {
     return SQLite::Database(utf8(path), flags, kStoreBusyTimeoutMs);
 }
 
-QString storeErrorReason(const SQLite::Exception& error) {
-    if ((error.getErrorCode() & 0xff) == SQLITE_BUSY)
-        return QStringLiteral("another program has kept it locked for more than %1 seconds")
+QString storeErrorReason(const SQLite::Exception& error, const QString& path) {
+    if (isBusy(error))
+        return QStringLiteral("%1 has kept it locked for more than %2 seconds")
+            .arg(lockHolder(path))
             .arg(kStoreBusyTimeoutMs / 1000);
     return QString::fromUtf8(error.what());
 }
 
 QString storeBusyMessage(const QString& path) {
-    return QStringLiteral("The database %1 is in use: another program has kept it locked for "
-                          "more than %2 seconds. Nothing was written.")
-        .arg(path)
+    return QStringLiteral("The database %1 is in use: %2 has kept it locked for more than %3 "
+                          "seconds. Nothing was written.")
+        .arg(path, lockHolder(path))
         .arg(kStoreBusyTimeoutMs / 1000);
 }
 
@@ -201,7 +256,7 @@ TDataModule4::TDataModule4()
         CreateMissingTables();
         OpenSettings();
     } catch (const SQLite::Exception& e) {
-        throw unusable(FPath, storeErrorReason(e));
+        throw unusable(FPath, storeErrorReason(e, FPath));
     }
 }
 
@@ -236,7 +291,7 @@ void TDataModule4::OpenConnection() {
         FDConnection1->execAndGet("select count(*) from sqlite_master");
     } catch (const SQLite::Exception& e) {
         FDConnection1.reset();
-        throw unusable(FPath, storeErrorReason(e));
+        throw unusable(FPath, storeErrorReason(e, FPath));
     }
     // SQLite quietly falls back to read-only access when it cannot write the file.
     if (sqlite3_db_readonly(FDConnection1->getHandle(), "main") == 1)
@@ -285,24 +340,26 @@ QString TDataModule4::ReadPassword() {
         }
     } catch (const SQLite::Exception& e) {
         // Read at start-up only: a file locked by another program is as unusable as a damaged one.
-        throw unusable(FPath, storeErrorReason(e));
+        throw unusable(FPath, storeErrorReason(e, FPath));
     }
     return {};
 }
 
 void TDataModule4::WritePassword(const QString& password) {
     RequireWritable();
-    if (FSettingsRowId) {
-        SQLite::Statement update(*FDConnection1, kUpdateSettings);
-        update.bind(":pass", utf8(password));
-        update.bind(":rowid", static_cast<int64_t>(*FSettingsRowId));
-        update.exec();
-        return;
-    }
-    SQLite::Statement insert(*FDConnection1, kInsertSettings);
-    insert.bind(":pass", utf8(password));
-    insert.exec();
-    FSettingsRowId = FDConnection1->getLastInsertRowid();
+    lockAware(FPath, [&] {
+        if (FSettingsRowId) {
+            SQLite::Statement update(*FDConnection1, kUpdateSettings);
+            update.bind(":pass", utf8(password));
+            update.bind(":rowid", static_cast<int64_t>(*FSettingsRowId));
+            update.exec();
+            return;
+        }
+        SQLite::Statement insert(*FDConnection1, kInsertSettings);
+        insert.bind(":pass", utf8(password));
+        insert.exec();
+        FSettingsRowId = FDConnection1->getLastInsertRowid();
+    });
 }
 
 void TDataModule4::OpenDeskQuery() {
@@ -364,13 +421,15 @@ bool TDataModule4::CreateIndexes() {
 void TDataModule4::DeleteTitle(const QString& title) {
     RequireWritable();
     CloseQuery();
-    SQLite::Transaction transaction(*FDConnection1);
-    SQLite::Statement statement(*FDConnection1, kDeleteTitle);
-    statement.bind(":title", utf8(title));
-    statement.exec();
-    // Without incremental auto-vacuum this does nothing.
-    FDConnection1->exec(kReturnFreePages);
-    transaction.commit();
+    lockAware(FPath, [&] {
+        SQLite::Transaction transaction(*FDConnection1);
+        SQLite::Statement statement(*FDConnection1, kDeleteTitle);
+        statement.bind(":title", utf8(title));
+        statement.exec();
+        // Without incremental auto-vacuum this does nothing.
+        FDConnection1->exec(kReturnFreePages);
+        transaction.commit();
+    });
 }
 
 qint64 TDataModule4::CountPages() {

@@ -33,7 +33,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Another program has kept the database locked for longer than a connection waits.
+// A lock on the database has been kept for longer than a connection waits.
 class EStoreBusyError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -42,8 +42,12 @@ public:
 // How long every connection waits for another program's lock before it gives up.
 inline constexpr int kStoreBusyTimeoutMs = 5000;
 
-// What went wrong, in words; a lock that outlasted the wait says so.
-QString storeErrorReason(const SQLite::Exception& error);
+// True when a lock on the file is held by another process. Kivaro's own connections share one
+// set of locks of this process; when the owners cannot be seen, another program is assumed.
+bool lockedByAnotherProgram(const QString& path);
+// What went wrong with the database file at path, in words; a lock that outlasted the wait says
+// so, and names another program only when it is one.
+QString storeErrorReason(const SQLite::Exception& error, const QString& path);
 // The message of EStoreBusyError for the database file at path.
 QString storeBusyMessage(const QString& path);
 

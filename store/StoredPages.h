@@ -27,10 +27,10 @@ public:
     // The first bytes of the open image (all of it when it is shorter); empty on a read error.
     QByteArray Head(int bytes) const;
     QByteArray All() const { return Head(Size()); }
-
-private:
+    // Lets the image go: an open one keeps the file's read lock.
     void Close();
 
+private:
     std::unique_ptr<SQLite::Database> FDb;
     sqlite3_blob* FBlob = nullptr;
 };

@@ -1,11 +1,13 @@
 // The import dialog on real windows: its controls, the file chooser handing over a file, the
 // title from the file name, the entry list and preview of generated archives, cancelling the
-// chooser, damaged archives reported while the dialog stays open, and files dropped onto the
-// main window.
+// chooser, damaged archives reported while the dialog stays open, files dropped onto the main
+// window, and no second import while one runs.
 #include "app/MainWindow.h"
 #include "import/ImportAction.h"
+#include "import/ImportController.h"
 #include "import/ImportDialog.h"
 #include "store/PageStore.h"
+#include "tests/support/GsFixtures.h"
 #include "tests/support/ImportFixtures.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/WindowFixture.h"
@@ -77,6 +79,8 @@ private slots:
     void droppedFileOpensTheDialogWithItChosen_data();
     void droppedFileOpensTheDialogWithItChosen();
     void droppedArchiveImports();
+    void noSecondImportStartsWhileOneRuns_data();
+    void noSecondImportStartsWhileOneRuns();
 
 private:
     // Context of the answers to modal dialogs: gone after each test.
@@ -318,6 +322,69 @@ void TestImportDialog::droppedArchiveImports() {
     QCOMPARE(listed(), QStringList{"Vol 4"});
     QCOMPARE(DataModule4->CountPages(), 2);
     QVERIFY(reports.isEmpty());
+}
+
+void TestImportDialog::noSecondImportStartsWhileOneRuns_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("archive dropped onto the desk") << "drop";
+    QTest::newRow("dropped file handed over") << "dropped file";
+    QTest::newRow("the Open action's handler called") << "open";
+}
+
+// A second import would take the dialog's file, and the converter of the PDF being rendered,
+// from under the import that runs: every way into one is refused meanwhile, and no dialog opens.
+void TestImportDialog::noSecondImportStartsWhileOneRuns() {
+    QFETCH(QString, way);
+    const QString running =
+        gsfixtures::MakePdf(home->path(), QStringLiteral("Running"), QList<QSize>(40, {72, 96}));
+    QVERIFY(!running.isEmpty());
+    const QString second = path(QStringLiteral("second.zip"));
+    writeZip(second, pictureEntries({{"p1.png", {8, 6}}}));
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+
+    bool tried = false;
+    bool accepted = false;
+    int secondDialogs = 0;
+    QTimer watcher;
+    watcher.setInterval(5);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        if (!importController().Running())
+            return;
+        watcher.stop();
+        tried = true;
+        whenModal<TOKRightDlg>(driver.get(), [&secondDialogs](TOKRightDlg* dialog) {
+            ++secondDialogs;
+            dialog->reject();
+        });
+        if (way == "drop") {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(second)});
+            const QPoint at = deskWidget()->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(deskWidget(), &enter);
+            QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(deskWidget(), &move);
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(deskWidget(), &drop);
+            accepted = enter.isAccepted() || move.isAccepted() || drop.isAccepted();
+        } else if (way == "dropped file") {
+            Form1->findChild<TImportAction*>()->OpenDroppedFile(second);
+        } else {
+            Form1->findChild<TImportAction*>()->OpenExecute();
+        }
+    });
+    watcher.start();
+    whenModal<TOKRightDlg>(driver.get(), [](TOKRightDlg* dialog) { dialog->OKBtn->click(); });
+    Form1->findChild<TImportAction*>()->OpenDroppedFile(running);
+    // A drop's dialog would open once the drop has ended.
+    QTest::qWait(200);
+    QVERIFY(tried);
+    QVERIFY(!accepted);
+    QCOMPARE(secondDialogs, 0);
+    QCOMPARE(listed(), QStringList{"Running"});
+    QCOMPARE(DataModule4->CountPages(), 40);
+    QVERIFY2(reports.isEmpty(), qPrintable(reports.join('\n')));
 }
 
 QTEST_MAIN(TestImportDialog)

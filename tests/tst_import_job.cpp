@@ -1,7 +1,7 @@
 // The import work without windows, on a real store: pages let go as soon as they are stored,
 // cancellation at several points leaves the file byte for byte as it was, a lock held by
-// another connection is waited for, or reported when it outlasts the wait, and the controller
-// runs one import at a time.
+// another program or by Kivaro itself is waited for, or reported when it outlasts the wait, and
+// the controller runs one import at a time.
 #include "import/ImportController.h"
 #include "import/ImportJob.h"
 #include "import/PageRendering.h"
@@ -12,6 +12,7 @@
 #include "tests/support/Bytes.h"
 #include "tests/support/GsFixtures.h"
 #include "tests/support/ImportFixtures.h"
+#include "tests/support/OtherProgram.h"
 #include "tests/support/PageRows.h"
 #include "tests/support/TempHome.h"
 
@@ -22,6 +23,7 @@
 #include <QtTest>
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <optional>
 #include <thread>
 
 namespace {
@@ -140,27 +142,43 @@ void TestImportJob::cancelLeavesTheFileAsItWas() {
 
 void TestImportJob::lockedDatabaseIsWaitedFor_data() {
     QTest::addColumn<int>("heldMs");
-    QTest::addColumn<bool>("written");
-    QTest::newRow("lock shorter than the wait") << kStoreBusyTimeoutMs / 5 << true;
-    QTest::newRow("lock longer than the wait") << kStoreBusyTimeoutMs + 2000 << false;
+    QTest::addColumn<bool>("otherProgram");
+    QTest::addColumn<QString>("reported");
+    QTest::newRow("lock shorter than the wait") << kStoreBusyTimeoutMs / 5 << true << QString();
+    QTest::newRow("another program's lock longer than the wait")
+        << kStoreBusyTimeoutMs + 2000 << true
+        << QStringLiteral("The database %1 is in use: another program has kept it locked for more "
+                          "than 5 seconds. Nothing was written.");
+    QTest::newRow("Kivaro's own lock longer than the wait")
+        << kStoreBusyTimeoutMs + 2000 << false
+        << QStringLiteral("The database %1 is in use: Kivaro itself has kept it locked for more "
+                          "than 5 seconds. Nothing was written.");
 }
 
 void TestImportJob::lockedDatabaseIsWaitedFor() {
     QFETCH(int, heldMs);
-    QFETCH(bool, written);
+    QFETCH(bool, otherProgram);
+    QFETCH(QString, reported);
     const QByteArray before = fileHash(home->databasePath());
     const QString archive = zipOfPages(2);
-    std::atomic<bool> locked{false};
-    // Another program: a connection of its own, on a thread of its own, holding the write lock.
-    std::thread other([&] {
-        SQLite::Database db(home->databasePath().toStdString(), SQLite::OPEN_READWRITE);
-        db.exec("begin immediate");
-        locked = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(heldMs));
-        db.exec("rollback");
-    });
-    while (!locked)
-        std::this_thread::yield();
+    std::optional<TOtherProgramLock> other;
+    std::optional<std::thread> own;
+    if (otherProgram) {
+        other.emplace(home->databasePath(), TOtherProgramLock::TKind::Immediate, heldMs);
+        QVERIFY(other->Held());
+    } else {
+        // A connection of this process, on a thread of its own, holding the write lock.
+        std::atomic<bool> locked{false};
+        own.emplace([&locked, heldMs, path = home->databasePath()] {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("begin immediate");
+            locked = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(heldMs));
+            db.exec("rollback");
+        });
+        while (!locked)
+            std::this_thread::yield();
+    }
     QString failure;
     try {
         const std::unique_ptr<TTitleWriter> pages = writer();
@@ -169,13 +187,13 @@ void TestImportJob::lockedDatabaseIsWaitedFor() {
     } catch (const EStoreBusyError& error) {
         failure = QString::fromUtf8(error.what());
     }
-    other.join();
-    if (written) {
+    if (own)
+        own->join();
+    if (reported.isEmpty()) {
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(int(storedRows(home->databasePath()).size()), 4);
     } else {
-        QVERIFY2(failure.contains(home->databasePath()) && failure.contains("locked"),
-                 qPrintable(failure));
+        QCOMPARE(failure, reported.arg(home->databasePath()));
         QCOMPARE(fileHash(home->databasePath()), before);
     }
 }

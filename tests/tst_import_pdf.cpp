@@ -1,6 +1,7 @@
 // File → Open with PDFs made by Ghostscript's pdfwrite: pages and their spread marks, numbering,
-// a title imported twice, a text file, a damaged PDF, anti-aliased text at the screen's pixel
-// density, and the preview of the import dialog.
+// a title imported twice, a text file, a damaged PDF, a damaged page among good ones, a run that
+// Ghostscript ends at an error, anti-aliased text at the screen's pixel density, and the preview of
+// the import dialog.
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
@@ -13,6 +14,7 @@
 #include "tests/support/Bytes.h"
 #include "tests/support/GsFixtures.h"
 #include "tests/support/ImportFixtures.h"
+#include "tests/support/OtherProgram.h"
 #include "tests/support/PageRows.h"
 #include "tests/support/WindowFixture.h"
 
@@ -29,8 +31,8 @@
 #include <QStatusBar>
 #include <QtTest>
 
-#include <SQLiteCpp/SQLiteCpp.h>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -73,6 +75,8 @@ private slots:
     void sameTitleTwiceRendersThenRefuses();
     void textFileStoresNothingAndSaysSo();
     void damagedPdfIsReportedAndStoresNothing();
+    void everyPageGhostscriptRendersIsStored_data();
+    void everyPageGhostscriptRendersIsStored();
     void failedImportRemovesTheListedTitleAgain_data();
     void failedImportRemovesTheListedTitleAgain();
     void textPageIsAntiAliasedAtThePixelDensity();
@@ -230,13 +234,72 @@ void TestPdfImport::damagedPdfIsReportedAndStoresNothing() {
     verifyFinished();
 }
 
+void TestPdfImport::everyPageGhostscriptRendersIsStored_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("reported");
+    QTest::newRow("page 2 of 3 draws an image its page lacks") << "image on page 2" << 3 << "";
+    QTest::newRow("page 1 of 3 draws an image its page lacks") << "image on page 1" << 3 << "";
+    QTest::newRow("a program that ends at an error after its first page")
+        << "program" << 0 << "Error: /undefined";
+}
+
+// Ghostscript renders a page whose image is missing without it and goes on, as its own command
+// does; a run that it ends at an error keeps none of the pages before it.
+void TestPdfImport::everyPageGhostscriptRendersIsStored() {
+    QFETCH(QString, file);
+    QFETCH(int, stored);
+    QFETCH(QString, reported);
+    const QByteArray good = "0 0 1 rg 0 0 72 96 re f";
+    const QByteArray damaged = "1 0 0 rg 0 0 72 96 re f q 72 0 0 96 0 0 cm /Im9 Do Q";
+    QString name;
+    if (file == "image on page 2") {
+        name = gsfixtures::WritePdfOfContents(home->path(), "doc", {good, damaged, good});
+    } else if (file == "image on page 1") {
+        name = gsfixtures::WritePdfOfContents(home->path(), "doc", {damaged, good, good});
+    } else {
+        name = path("stops.ps");
+        QVERIFY(gsfixtures::WriteFile(name, "%!PS\n<< /PageSize [72 96] >> setpagedevice\n"
+                                            "0.5 setgray 0 0 72 96 rectfill showpage\n"
+                                            "nosuchoperator\n"
+                                            "0 setgray 0 0 72 96 rectfill showpage\n"));
+    }
+    QVERIFY(!name.isEmpty());
+    appendTitle(home->databasePath(), "Existing", 1);
+    openWindows();
+    const QByteArray before = fileHash(home->databasePath());
+    runOpen(name, "New", false);
+    const std::vector<TPageRow> rows = storedRows(home->databasePath());
+    if (reported.isEmpty()) {
+        QVERIFY2(reports.isEmpty(), qPrintable(reports.join('\n')));
+        QCOMPARE(int(rows.size()), 1 + stored);
+        for (int page = 1; page <= stored; ++page) {
+            const TPageRow& row = rows[size_t(page)];
+            QCOMPARE(row.PAGE_ID, page);
+            QCOMPARE(row.TITLE, QString("New"));
+            QVERIFY(bmpInfo(inflateWithZlib(row.IMAGE)).Valid);
+        }
+        QCOMPARE(listed(), QStringList({"Existing", "New"}));
+    } else {
+        QCOMPARE(fileHash(home->databasePath()), before);
+        QCOMPARE(reports.size(), 1);
+        QVERIFY2(reports[0].contains(reported) && reports[0].contains(name),
+                 qPrintable(reports[0]));
+        QCOMPARE(listed(), QStringList({"Existing"}));
+    }
+    verifyFinished();
+}
+
 void TestPdfImport::failedImportRemovesTheListedTitleAgain_data() {
     QTest::addColumn<QList<QSize>>("pages");
     QTest::addColumn<qint32>("existingId");
     QTest::addColumn<bool>("locked");
     QTest::addColumn<QString>("reported");
     const QList<QSize> five{kPortrait, kPortrait, kPortrait, kPortrait, kPortrait};
-    QTest::newRow("another program holds the write lock") << five << 1 << true << "locked";
+    QTest::newRow("another program holds the write lock")
+        << five << 1 << true
+        << "is in use: another program has kept it locked for more than 5 seconds. Nothing was "
+           "written.";
     // Rows 1 and 2 are in the insert when row 3 cannot be numbered.
     QTest::newRow("numbers run out after two pages")
         << five << std::numeric_limits<qint32>::max() - 2 << false << "largest value";
@@ -256,12 +319,13 @@ void TestPdfImport::failedImportRemovesTheListedTitleAgain() {
                  {existingId, 1, storedPageBytes(makePage(6, 8)), 1, "Existing", 0});
     openWindows();
     const QByteArray before = fileHash(home->databasePath());
-    SQLite::Database other(home->databasePath().toStdString(), SQLite::OPEN_READWRITE);
-    if (locked)
-        other.exec("begin immediate");
+    std::optional<TOtherProgramLock> other;
+    if (locked) {
+        other.emplace(home->databasePath(), TOtherProgramLock::TKind::Immediate);
+        QVERIFY(other->Held());
+    }
     runOpen(path("doc.pdf"), "New", false);
-    if (locked)
-        other.exec("rollback");
+    other.reset();
     QCOMPARE(reports.size(), 1);
     QVERIFY2(reports[0].contains(reported), qPrintable(reports[0]));
     QCOMPARE(fileHash(home->databasePath()), before);

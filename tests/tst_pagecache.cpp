@@ -1,5 +1,6 @@
 // The cache of decoded pages over a real store: which pages it keeps within its byte budget,
-// what read-ahead decodes, and that a damaged page fails only when it is shown.
+// what read-ahead decodes, that a damaged page fails only when it is shown, and that its
+// connections leave the file free for writers once the pages are read.
 #include "store/PageCache.h"
 #include "store/PageImage.h"
 #include "store/PageStore.h"
@@ -107,6 +108,55 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EPageImageError, cache.Pages(screensOf(screen).front()));
         // The page that did decode is kept for the next screen.
         QCOMPARE(cache.Pages({1}).size(), size_t(1));
+    }
+
+    // Every shown page is read through a connection of the cache's own: none of them may keep the
+    // file's read lock afterwards, or each write to the file waits and then fails.
+    void writesGoOnWhileTheTitleIsOpen_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("readAhead");
+        QTest::addColumn<QString>("write");
+        QTest::newRow("page shown, then a title written") << "0" << false << "title";
+        QTest::newRow("spread shown, then a title written") << "0 1" << false << "title";
+        QTest::newRow("pages read ahead, then a title written") << "0" << true << "title";
+        QTest::newRow("page shown, then the password written") << "0" << false << "password";
+        QTest::newRow("pages read ahead, then a deletion") << "0" << true << "delete";
+    }
+    void writesGoOnWhileTheTitleIsOpen() {
+        QFETCH(QString, screen);
+        QFETCH(bool, readAhead);
+        QFETCH(QString, write);
+        appendTitle(home->databasePath(), QStringLiteral("Other"), 1);
+        TPageCache cache(home->databasePath(), rows);
+        const std::vector<int> shown = screensOf(screen).front();
+        QCOMPARE(cache.Pages(shown).size(), shown.size());
+        if (readAhead) {
+            cache.ReadAhead({2, 3, 4});
+            cache.WaitIdle();
+            QCOMPARE(asList(cache.Cached()).size(), 4);
+        }
+        try {
+            TDataModule4 store;
+            if (write == "title") {
+                const std::unique_ptr<TPageInsert> insert = store.BeginInsert();
+                insert->Add({100, 1, storedPageBytes(makePage(6, 8)), 3, QStringLiteral("New"), 0});
+                insert->Commit();
+            } else if (write == "password") {
+                store.WritePassword(QStringLiteral("new"));
+            } else {
+                store.DeleteTitle(QStringLiteral("Other"));
+            }
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        if (write == "title")
+            QCOMPARE(int(storedRows(home->databasePath()).size()), kPages + 2);
+        else if (write == "password")
+            QCOMPARE(TDataModule4().ReadPassword(), QStringLiteral("new"));
+        else
+            QCOMPARE(int(storedRows(home->databasePath()).size()), kPages);
+        // The open title still reads on.
+        QCOMPARE(cache.Pages({5}).size(), size_t(1));
     }
 
 private:

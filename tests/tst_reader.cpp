@@ -1,6 +1,7 @@
 // The loading window, the page reader, two-page spreads and automatic page turning on real
 // windows over a real page store: titles are written as stored rows, opened through the loading
-// window and read with keys, clicks and ticks; the zone cursors built into the program.
+// window and read with keys, clicks and ticks; the zone cursors built into the program; imports
+// and password changes while a title is open.
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
@@ -9,15 +10,25 @@
 #include "reader/ReaderView.h"
 #include "store/PageCache.h"
 #include "store/PageStore.h"
+#include "tests/support/GsFixtures.h"
+#include "tests/support/ImportFixtures.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/OtherProgram.h"
 #include "tests/support/PageRows.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/Watchdog.h"
 #include "tests/support/WindowFixture.h"
+
+#include "import/ImportDialog.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QListView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSlider>
 #include <QTimer>
@@ -134,6 +145,8 @@ private slots:
     void coverScreenShowsAloneOnTheSinglePage();
     void reverseSwapsTheSidesOfASpread();
     void spreadZonesTurnScreens();
+    void damagedPageOfASpreadKeepsWhatWasShownBeforeIt_data();
+    void damagedPageOfASpreadKeepsWhatWasShownBeforeIt();
     void doubleWithoutAnOpenTitleOnlyChecks();
     void readAheadFollowsTheReadingDirection_data();
     void readAheadFollowsTheReadingDirection();
@@ -148,6 +161,10 @@ private slots:
     void middleClicksToggleTurningAndHints_data();
     void middleClicksToggleTurningAndHints();
     void toggleWithIntervalZeroNeverTicks();
+
+    // --- the file stays free for writers ---
+    void changesGoOnWithATitleOpen_data();
+    void changesGoOnWithATitleOpen();
 
 private:
     void start(const std::function<void(const QString&)>& fill) {
@@ -336,10 +353,10 @@ void TestReader::escDuringTheFetchAbortsAndKeepsTheLibrary() {
 void TestReader::fetchErrorIsReportedAndTheTitleStaysClosed() {
     startWith(2);
     // Another program holds the file locked: the fetch fails.
-    SQLite::Database locker(DataModule4->FileName().toStdString(), SQLite::OPEN_READWRITE);
-    locker.exec("begin exclusive");
+    TOtherProgramLock locker(DataModule4->FileName(), TOtherProgramLock::TKind::Exclusive);
+    QVERIFY(locker.Held());
     QVERIFY(!openTitle());
-    locker.exec("rollback");
+    locker.Release();
     QCOMPARE(reports.size(), 1);
     // The database's own words reach the report, not a wrapper's.
     QVERIFY2(reports.first().contains(QLatin1String("locked")), qPrintable(reports.first()));
@@ -705,6 +722,48 @@ void TestReader::spreadZonesTurnScreens() {
     QVERIFY(reports.isEmpty());
 }
 
+void TestReader::damagedPageOfASpreadKeepsWhatWasShownBeforeIt_data() {
+    QTest::addColumn<int>("damaged");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<int>("current");
+    // Screens (1, 2), (3, 4), (5, 6); from the first screen to the second.
+    QTest::newRow("right page") << 4 << 3 << 2 << 4;
+    QTest::newRow("left page") << 3 << 1 << 2 << 3;
+}
+
+// The left page is shown before the next row becomes current and the right page is shown: a page
+// that cannot be decoded is reported, and what was loaded before it stays.
+void TestReader::damagedPageOfASpreadKeepsWhatWasShownBeforeIt() {
+    QFETCH(int, damaged);
+    QFETCH(int, left);
+    QFETCH(int, right);
+    QFETCH(int, current);
+    start([damaged](const QString& db) {
+        const int titleId = appendTitle(db, QStringLiteral("Book"), colouredPages(damaged - 1));
+        appendRawRow(
+            db, {damaged, damaged, QByteArray("not a page"), titleId, QStringLiteral("Book"), 0});
+        for (int page = damaged + 1; page <= 6; ++page)
+            appendRawRow(db, {page, page, storedPageBytes(makePage(60, 80, pageColour(page))),
+                              titleId, QStringLiteral("Book"), 0});
+    });
+    QVERIFY(openTitle());
+    Form1->doubleScreen->trigger();
+    QCOMPARE(Form1->StatusText(3), QStringLiteral("1 , 2"));
+    goToIndex(1);
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(Form1->ActivePage(), int(TForm1::pgSpread));
+    QCOMPARE(shownPage(image2()), left);
+    QCOMPARE(shownPage(image3()), right);
+    QCOMPARE(Form1->Reader().Session().CurrentPageId(), current);
+    // The next screen shows whole again.
+    goToIndex(2);
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(shownPage(image2()), 5);
+    QCOMPARE(shownPage(image3()), 6);
+    QCOMPARE(Form1->StatusText(3), QStringLiteral("5 , 6"));
+}
+
 void TestReader::doubleWithoutAnOpenTitleOnlyChecks() {
     startWith(3);
     QVERIFY(openTitle());
@@ -910,6 +969,76 @@ void TestReader::readAheadFollowsTheReadingDirection() {
     for (int position : backward)
         QVERIFY(std::ranges::find(cached, position) != cached.end());
     QVERIFY(reports.isEmpty());
+}
+
+// --- the file stays free for writers ------------------------------------------------------------
+
+void TestReader::changesGoOnWithATitleOpen_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("spreads");
+    QTest::newRow("PDF import beside a page") << "pdf" << false;
+    QTest::newRow("ZIP import beside a spread") << "zip" << true;
+    QTest::newRow("password change beside a page") << "password" << false;
+}
+
+// The open title reads its pages through connections of its own; none of them may keep the file
+// locked, or an import ends with "in use" and a password change with "locked".
+void TestReader::changesGoOnWithATitleOpen() {
+    QFETCH(QString, change);
+    QFETCH(bool, spreads);
+    startWith(6);
+    QVERIFY(openTitle());
+    if (spreads)
+        Form1->doubleScreen->trigger();
+    goToIndex(1);
+    Form1->Reader().Session().PageCache().WaitIdle();
+    const int rowsBefore = int(storedRows(home->databasePath()).size());
+    const auto importFile = [](const QString& file) {
+        QTimer::singleShot(0, [file] {
+            OKRightDlg->SetFileName(file);
+            OKRightDlg->Edit1->setText(QStringLiteral("New"));
+            OKRightDlg->OKBtn->click();
+        });
+        Form1->Open->trigger();
+        waitForImportEnd();
+    };
+    QObject driver;
+    QString message;
+    int added = 0;
+    {
+        // A lock kept by the reader fails each write only after the busy wait.
+        const testsupport::TWatchdog watchdog(std::chrono::seconds(60), "a change beside a title");
+        if (change == QLatin1String("pdf")) {
+            importFile(gsfixtures::MakePdf(home->path(), QStringLiteral("doc"),
+                                           QList<QSize>(3, QSize(72, 96))));
+            added = 3;
+        } else if (change == QLatin1String("zip")) {
+            const QString archive = path(QStringLiteral("book.zip"));
+            writeZip(archive, pictureEntries({{QStringLiteral("p1.png"), {40, 60}},
+                                              {QStringLiteral("p2.png"), {40, 60}}}));
+            importFile(archive);
+            added = 2;
+        } else {
+            whenModal<QMessageBox>(&driver, [&message](QMessageBox* box) {
+                message = box->text();
+                box->accept();
+            });
+            Form1->Action1->trigger();
+            Form1->Edit1->clear();
+            Form1->Edit2->setText(QStringLiteral("new"));
+            Form1->Button1->click();
+        }
+    }
+    QVERIFY2(reports.isEmpty(), qPrintable(reports.join('\n')));
+    QCOMPARE(int(storedRows(home->databasePath()).size()), rowsBefore + added);
+    if (change == QLatin1String("password")) {
+        QCOMPARE(message, QStringLiteral("パスワードを変更いたしました。"));
+        QCOMPARE(TDataModule4().ReadPassword(), QStringLiteral("new"));
+    } else {
+        QCOMPARE(listed(), QStringList({QStringLiteral("Book"), QStringLiteral("New")}));
+    }
+    // The title stays open for reading on.
+    QVERIFY(Form1->Reader().Session().IsOpen());
 }
 
 QTEST_MAIN(TestReader)

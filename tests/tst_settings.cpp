@@ -8,6 +8,7 @@
 #include "app/Startup.h"
 #include "store/PageStore.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/OtherProgram.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WindowFixture.h"
 
@@ -124,26 +125,40 @@ void TestSettings::passwordChanges() {
 }
 
 void TestSettings::passwordThatCannotBeWrittenChangesNothing_data() {
-    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reported");
-    QTest::newRow("another program holds the write lock") << false << "locked";
-    QTest::newRow("read-only file") << true << "read-only";
+    QTest::newRow("another program holds the write lock")
+        << "other program"
+        << "is in use: another program has kept it locked for more than 5 seconds. Nothing was "
+           "written.";
+    QTest::newRow("a connection of Kivaro's own holds the write lock")
+        << "own lock"
+        << "is in use: Kivaro itself has kept it locked for more than 5 seconds. Nothing was "
+           "written.";
+    QTest::newRow("read-only file") << "read-only"
+                                    << "read-only";
 }
 
 void TestSettings::passwordThatCannotBeWrittenChangesNothing() {
-    QFETCH(bool, readOnly);
+    QFETCH(QString, fault);
     QFETCH(QString, reported);
     TDataModule4().WritePassword("old");
-    if (readOnly)
+    if (fault == "read-only")
         QVERIFY(QFile::setPermissions(home->databasePath(), QFile::ReadOwner));
     openWindows("old");
     Form1->show();
-    SQLite::Database other(home->databasePath().toStdString(), SQLite::OPEN_READONLY);
-    if (!readOnly)
-        other.exec("begin exclusive");
+    std::optional<TOtherProgramLock> otherProgram;
+    SQLite::Database own(home->databasePath().toStdString(), SQLite::OPEN_READONLY);
+    if (fault == "other program") {
+        otherProgram.emplace(home->databasePath(), TOtherProgramLock::TKind::Exclusive);
+        QVERIFY(otherProgram->Held());
+    } else if (fault == "own lock") {
+        own.exec("begin exclusive");
+    }
     const QString message = change("old", "new");
-    if (!readOnly)
-        other.exec("rollback");
+    otherProgram.reset();
+    if (fault == "own lock")
+        own.exec("rollback");
     QVERIFY(message.isEmpty());
     QCOMPARE(reports.size(), 1);
     QVERIFY2(reports[0].contains(reported), qPrintable(reports[0]));

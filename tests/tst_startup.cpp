@@ -8,6 +8,7 @@
 #include "reader/TitleListModel.h"
 #include "store/PageStore.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/OtherProgram.h"
 #include "tests/support/PageRows.h"
 #include "tests/support/TempHome.h"
 
@@ -61,27 +62,21 @@ void removeDatabaseFile(const QString& path) {
 class TLockWhenTheDialogIsBuilt : public QObject {
 public:
     explicit TLockWhenTheDialogIsBuilt(const QString& path)
-        : FLocker(path.toStdString(), SQLite::OPEN_READWRITE) {
+        : FPath(path) {
         qApp->installEventFilter(this);
     }
-    ~TLockWhenTheDialogIsBuilt() override {
-        qApp->removeEventFilter(this);
-        if (FLocked)
-            FLocker.exec("rollback");
-    }
+    ~TLockWhenTheDialogIsBuilt() override { qApp->removeEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent*) override {
-        if (!FLocked && qobject_cast<TPasswordDlg*>(watched)) {
-            FLocker.exec("begin exclusive");
-            FLocked = true;
-        }
+        if (!FLocker && qobject_cast<TPasswordDlg*>(watched))
+            FLocker.emplace(FPath, TOtherProgramLock::TKind::Exclusive);
         return false;
     }
 
 private:
-    SQLite::Database FLocker;
-    bool FLocked = false;
+    QString FPath;
+    std::optional<TOtherProgramLock> FLocker;
 };
 
 enum class TFault { NotADatabase, LockedBefore, LockedAfterOpening };
@@ -243,7 +238,7 @@ void TestStartup::unusableDatabaseIsReportedAndEndsQuietly() {
     QFETCH(int, fault);
     TempHome home;
     const QString path = home.databasePath();
-    std::optional<SQLite::Database> locker;
+    std::optional<TOtherProgramLock> locker;
     std::optional<TLockWhenTheDialogIsBuilt> lateLocker;
     switch (TFault(fault)) {
     case TFault::NotADatabase: {
@@ -254,8 +249,8 @@ void TestStartup::unusableDatabaseIsReportedAndEndsQuietly() {
     }
     case TFault::LockedBefore:
         storePassword(path, "pw");
-        locker.emplace(path.toStdString(), SQLite::OPEN_READWRITE);
-        locker->exec("begin exclusive");
+        locker.emplace(path, TOtherProgramLock::TKind::Exclusive);
+        QVERIFY(locker->Held());
         break;
     case TFault::LockedAfterOpening:
         storePassword(path, "pw");
@@ -272,6 +267,8 @@ void TestStartup::unusableDatabaseIsReportedAndEndsQuietly() {
     QCOMPARE(shown, 0);
     QCOMPARE(reports.size(), 1);
     QVERIFY2(reports[0].contains(path), qPrintable(reports[0]));
+    if (TFault(fault) != TFault::NotADatabase)
+        QVERIFY2(reports[0].contains("another program has kept it locked"), qPrintable(reports[0]));
     if (TFault(fault) == TFault::NotADatabase) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -1,10 +1,11 @@
 // The page store against real database files in a temporary HOME: opening and creation,
-// damaged or locked files, the password row, the desk query, deletion, numbering, the insert
-// transaction and the title fetch.
+// damaged or locked files and who holds the lock, the password row, the desk query, deletion,
+// numbering, the insert transaction and the title fetch.
 #include "store/PageCache.h"
 #include "store/PageStore.h"
 #include "store/TitleFetch.h"
 #include "tests/support/Bytes.h"
+#include "tests/support/OtherProgram.h"
 #include "tests/support/PageRows.h"
 #include "tests/support/TempHome.h"
 
@@ -14,6 +15,8 @@
 #include <QtTest>
 
 #include <SQLiteCpp/Database.h>
+
+#include <optional>
 
 namespace {
 
@@ -79,6 +82,8 @@ private slots:
     void missingSettingsTableIsAddedAndPagesKept();
     void unusableFileIsReportedAndLeftUntouched_data();
     void unusableFileIsReportedAndLeftUntouched();
+    void lockOwnerIsTold_data();
+    void lockOwnerIsTold();
     void readOnlyFileIsReadButNeverChanged_data();
     void readOnlyFileIsReadButNeverChanged();
     void deletionGivesSpaceBackToNewFilesOnly_data();
@@ -158,19 +163,32 @@ void TestStore::missingSettingsTableIsAddedAndPagesKept() {
 
 void TestStore::unusableFileIsReportedAndLeftUntouched_data() {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("not a database") << "garbage";
-    QTest::newRow("locked by another program") << "locked";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not a database") << "garbage"
+                                    << "file is not a database";
+    QTest::newRow("locked by another program")
+        << "locked"
+        << "another program has kept it locked for more than 5 seconds";
+    QTest::newRow("locked by a connection of Kivaro's own")
+        << "own lock"
+        << "Kivaro itself has kept it locked for more than 5 seconds";
 }
 
 void TestStore::unusableFileIsReportedAndLeftUntouched() {
     QFETCH(QString, kind);
+    QFETCH(QString, reason);
     TempHome home;
+    std::optional<TOtherProgramLock> otherProgram;
     std::unique_ptr<SQLite::Database> locker;
     if (kind == "garbage") {
         QFile file(home.databasePath());
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(
             QByteArray("This is no database, just text that happens to be here.\n").repeated(200));
+    } else if (kind == "locked") {
+        appendTitle(home.databasePath(), "Locked", 2);
+        otherProgram.emplace(home.databasePath(), TOtherProgramLock::TKind::Exclusive);
+        QVERIFY(otherProgram->Held());
     } else {
         appendTitle(home.databasePath(), "Locked", 2);
         locker = std::make_unique<SQLite::Database>(home.databasePath().toStdString(),
@@ -183,9 +201,48 @@ void TestStore::unusableFileIsReportedAndLeftUntouched() {
         TDataModule4 store;
         QFAIL("an unusable file was opened");
     } catch (const EStoreOpenError& e) {
-        QVERIFY2(QString(e.what()).contains(home.databasePath()), e.what());
+        QCOMPARE(QString(e.what()),
+                 QString("The database %1 cannot be used: %2").arg(home.databasePath(), reason));
     }
     QCOMPARE(fileHash(home.databasePath()), before);
+}
+
+void TestStore::lockOwnerIsTold_data() {
+    QTest::addColumn<QString>("lock");
+    QTest::addColumn<bool>("otherProgram");
+    QTest::newRow("no lock") << "" << false;
+    QTest::newRow("a read of this process") << "own read" << false;
+    QTest::newRow("a write of this process") << "own write" << false;
+    QTest::newRow("a read of another program") << "other read" << true;
+    QTest::newRow("a write of another program") << "other write" << true;
+}
+
+// The busy messages name another program only when its process holds a lock on the file; every
+// connection of this process shares the locks of the one process.
+void TestStore::lockOwnerIsTold() {
+    QFETCH(QString, lock);
+    QFETCH(bool, otherProgram);
+    TempHome home;
+    appendTitle(home.databasePath(), "Book", 2);
+    SQLite::Database own(home.databasePath().toStdString(), SQLite::OPEN_READWRITE);
+    std::optional<TOtherProgramLock> other;
+    if (lock == "own read") {
+        own.exec("begin");
+        own.execAndGet("select count(*) from pdfdatabase");
+    } else if (lock == "own write") {
+        own.exec("begin immediate");
+    } else if (!lock.isEmpty()) {
+        other.emplace(home.databasePath(), lock == "other read"
+                                               ? TOtherProgramLock::TKind::Read
+                                               : TOtherProgramLock::TKind::Immediate);
+        QVERIFY(other->Held());
+    }
+    QCOMPARE(lockedByAnotherProgram(home.databasePath()), otherProgram);
+    // A connection of this process beside the other program's lock changes nothing.
+    SQLite::Database reader(home.databasePath().toStdString(), SQLite::OPEN_READONLY);
+    reader.exec("begin");
+    reader.execAndGet("select count(*) from pdfdatabase");
+    QCOMPARE(lockedByAnotherProgram(home.databasePath()), otherProgram);
 }
 
 void TestStore::readOnlyFileIsReadButNeverChanged_data() {

@@ -11,6 +11,7 @@
 #include "reader/Thumbnails.h"
 #include "reader/TitleListModel.h"
 #include "store/PageStore.h"
+#include "tests/support/OtherProgram.h"
 #include "tests/support/PageRows.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WindowFixture.h"
@@ -26,6 +27,8 @@
 #include <QtTest>
 
 #include <SQLiteCpp/Database.h>
+
+#include <optional>
 
 namespace {
 
@@ -234,7 +237,8 @@ void TestTitleList::deleteWithNothingSelectedDoesNothing() {
 void TestTitleList::failedDeletionKeepsTheTitle_data() {
     QTest::addColumn<bool>("readOnly");
     QTest::addColumn<QString>("reported");
-    QTest::newRow("another program holds the write lock") << false << "locked";
+    QTest::newRow("another program holds the write lock")
+        << false << "another program has kept it locked for more than 5 seconds";
     QTest::newRow("read-only file") << true << "read-only";
 }
 
@@ -246,13 +250,14 @@ void TestTitleList::failedDeletionKeepsTheTitle() {
     if (readOnly)
         QVERIFY(QFile::setPermissions(home->databasePath(), QFile::ReadOwner));
     open();
-    SQLite::Database other(home->databasePath().toStdString(), SQLite::OPEN_READONLY);
-    if (!readOnly)
-        other.exec("begin exclusive");
+    std::optional<TOtherProgramLock> other;
+    if (!readOnly) {
+        other.emplace(home->databasePath(), TOtherProgramLock::TKind::Exclusive);
+        QVERIFY(other->Held());
+    }
     library().SelectTitle(1);
     Form1->Delete->trigger();
-    if (!readOnly)
-        other.exec("rollback");
+    other.reset();
     QCOMPARE(reports.size(), 1);
     QVERIFY2(reports[0].contains(reported), qPrintable(reports[0]));
     QCOMPARE(listed(), QStringList({"Keep", "Wanted gone"}));

@@ -1,5 +1,6 @@
 // Fixtures for the Ghostscript binding's tests and benchmarks: small PostScript programs turned
-// into PDFs by the gs command's pdfwrite device, inside the caller's temporary folder.
+// into PDFs by the gs command's pdfwrite device, and PDFs written byte by byte, inside the
+// caller's temporary folder.
 #pragma once
 
 #include <QFile>
@@ -56,6 +57,40 @@ inline QString MakePdfFromProgram(const QString& dir, const QString& name,
 // Writes dir/name.pdf with the given pages.
 inline QString MakePdf(const QString& dir, const QString& name, const QList<QSize>& pages) {
     return MakePdfFromProgram(dir, name, PageProgram(pages).toLatin1());
+}
+
+// Writes dir/name.pdf by hand, one page of 72 x 96 points per content stream, with no resources
+// at all and a correct cross-reference table: a page can draw what its file lacks.
+inline QString WritePdfOfContents(const QString& dir, const QString& name,
+                                  const QList<QByteArray>& contents) {
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
+    QByteArray kids;
+    for (qsizetype i = 0; i < contents.size(); ++i)
+        kids += QByteArray::number(3 + 2 * i) + " 0 R ";
+    objects << "<< /Type /Pages /Kids [" + kids + "] /Count " +
+                   QByteArray::number(contents.size()) + " >>";
+    for (qsizetype i = 0; i < contents.size(); ++i) {
+        const QByteArray stream = QByteArray::number(4 + 2 * i) + " 0 R";
+        objects
+            << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 72 96] /Resources << >> /Contents " +
+                   stream + " >>";
+        objects << "<< /Length " + QByteArray::number(contents[i].size()) + " >>\nstream\n" +
+                       contents[i] + "\nendstream";
+    }
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    const QString path = dir + u'/' + name + QStringLiteral(".pdf");
+    return WriteFile(path, pdf) ? path : QString();
 }
 
 // The first bytes of a PDF file.
