@@ -227,9 +227,18 @@ void TReaderView::ShowSinglePage() {
 void TReaderView::ShowSpreadScreen() {
     const TPageLayout screen = FSession.Screens()[size_t(FSession.Current())];
     emit SheetWanted(TSheets::pgSpread);
-    // The left page shows before the right one is decoded: a right page that fails leaves it.
-    FImage2->SetPicture(FSession.Picture(0));
-    FImage3->SetPicture(FSession.Picture(1));
+    // Both pages decode side by side. When one fails, they are shown one after the other, so
+    // that a left page that decoded shows and the session stands on the page whose error is
+    // reported.
+    std::vector<QImage> pictures;
+    try {
+        pictures = FSession.Pictures();
+    } catch (const std::exception&) {
+        FImage2->SetPicture(FSession.Picture(0));
+        pictures = {FImage2->Picture(), FSession.Picture(1)};
+    }
+    FImage2->SetPicture(pictures.front());
+    FImage3->SetPicture(pictures.back());
     // Laid out once the spread page shows, with widths that fit the pages now shown.
     LayOutSpread(true);
     emit StatusText(3, QString::asprintf("%d , %d", screen.Left, screen.Right));

@@ -118,11 +118,16 @@ QImage TReadingSession::Picture(int index) {
         return {};
     const int position = positions[size_t(index)];
     FPageId = FPages[size_t(position)].PAGE_ID;
-    TPageCache& cache = PageCache();
-    // The second page decodes on a worker while the first one is decoded here.
-    if (index == 0 && positions.size() > 1)
-        cache.ReadAhead({positions[1]});
-    return cache.Pages({position}).front();
+    return PageCache().Pages({position}).front();
+}
+
+std::vector<QImage> TReadingSession::Pictures() {
+    const std::vector<int> positions = ScreenPositions(FCurrent);
+    if (positions.empty())
+        return {};
+    std::vector<QImage> pictures = PageCache().Pages(positions);
+    FPageId = FPages[size_t(positions.back())].PAGE_ID;
+    return pictures;
 }
 
 void TReadingSession::ReadAhead() {

@@ -77,9 +77,11 @@ public:
     void Next() { Show(FCurrent + 1); }
     void Previous() { Show(FCurrent - 1); }
 
-    // Page index (0 or 1, lower PAGE_ID first) of the current screen, decoded; the session then
-    // stands on that page, also when it cannot be decoded (EPageImageError). Asking for the
-    // first page of a pair starts the second one on a worker.
+    // The pages of the current screen, lower PAGE_ID first, decoded side by side; the session
+    // then stands on the last one. Raises EPageImageError when one cannot be decoded, and stays.
+    std::vector<QImage> Pictures();
+    // One page (0 or 1) of the current screen, decoded; the session then stands on that page,
+    // also when it cannot be decoded (EPageImageError).
     QImage Picture(int index);
     // Decodes the screens around the current one on workers, ahead in the reading direction.
     void ReadAhead();
