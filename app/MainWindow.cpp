@@ -549,11 +549,10 @@ void TForm1::ListBox1DblClick() {
     if (title.isEmpty())
         return;
     FReader->Session().Close();
-    if (Form3->Open(title) != QDialog::Accepted)
+    if (Form3->Open(DataModule4->FileName(), title) != QDialog::Accepted)
         return;
     // The loading window hands the page list over; the session keeps it from here on.
-    std::vector<TPageRow> pages = DataModule4->FDMemTable1.Rows();
-    DataModule4->FDMemTable1.Close();
+    std::vector<TPageRow> pages = Form3->TakePages();
     Back->setEnabled(true);
     doubleScreen->setEnabled(true);
     ReversePage->setEnabled(true);

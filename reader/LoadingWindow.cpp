@@ -5,7 +5,6 @@
 #include "app/ErrorReport.h"
 #include "reader/ReaderRules.h"
 #include "store/PageService.h"
-#include "store/PageStore.h"
 #include "store/TitleFetch.h"
 
 #include <QKeyEvent>
@@ -70,8 +69,10 @@ TForm3::~TForm3() {
     EndFetch();
 }
 
-int TForm3::Open(const QString& title) {
+int TForm3::Open(const QString& databasePath, const QString& title) {
+    FPath = databasePath;
     FTitle = title;
+    FPages.clear();
     return exec();
 }
 
@@ -105,13 +106,11 @@ void TForm3::FormActivate() {
         return;
     }
     Label2->setText(kFetching);
-    if (DataModule4->FDMemTable1.Active())
-        DataModule4->FDMemTable1.Close();
     FetchTitle(FTitle);
 }
 
 void TForm3::FetchTitle(const QString& title) {
-    FFetch = std::make_shared<TTitleFetch>(DataModule4->FileName());
+    FFetch = std::make_shared<TTitleFetch>(FPath);
     FBusy = std::make_unique<TBusyCursor>();
     FWatcher = new QFutureWatcher<std::vector<TPageRow>>(this);
     connect(FWatcher, &QFutureWatcherBase::finished, this,
@@ -128,7 +127,7 @@ void TForm3::FetchDone() {
     if (!isVisible())
         return;
     try {
-        DataModule4->FDMemTable1.Open(future.result());
+        FPages = future.result();
     } catch (const EFetchAborted&) {
         done(mrAbort);
         return;
@@ -158,7 +157,7 @@ void TForm3::FormKeyDown(QKeyEvent* event) {
     if (event->key() != Qt::Key_Escape)
         return;
     EndFetch();
-    DataModule4->FDMemTable1.Close();
+    FPages.clear();
     done(mrAbort);
 }
 

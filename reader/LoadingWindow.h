@@ -1,13 +1,14 @@
-// The title loading window TForm3: copies one title's page rows into memory before reading.
+// The title loading window TForm3: fetches one title's page list before reading.
 #pragma once
 
-#include "store/PageStore.h"
+#include "store/PageRow.h"
 
 #include <QDialog>
 #include <QFutureWatcher>
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -24,9 +25,12 @@ public:
     explicit TForm3(QWidget* parent = nullptr);
     ~TForm3() override;
 
-    // Shows the window modally while the title's rows are copied into FDMemTable1; returns
-    // QDialog::Accepted once they are all in, mrAbort when Esc stopped the copy or it failed.
-    int Open(const QString& title);
+    // Shows the window modally while the title's page list is fetched from the file at
+    // databasePath; returns QDialog::Accepted once it is all in, mrAbort when Esc stopped the
+    // fetch or it failed.
+    int Open(const QString& databasePath, const QString& title);
+    // The page list of the last accepted Open, handed over once.
+    std::vector<TPageRow> TakePages() { return std::exchange(FPages, {}); }
 
     void FormShow();
     void FormActivate();
@@ -47,7 +51,9 @@ private:
     void FetchDone();
     void EndFetch();
 
+    QString FPath;
     QString FTitle;
+    std::vector<TPageRow> FPages;
     std::shared_ptr<TTitleFetch> FFetch;
     QFutureWatcher<std::vector<TPageRow>>* FWatcher = nullptr;
     std::unique_ptr<TBusyCursor> FBusy;

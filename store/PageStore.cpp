@@ -179,51 +179,6 @@ QByteArray blobBytes(const SQLite::Column& column) {
     return QByteArray(static_cast<const char*>(column.getBlob()), column.getBytes());
 }
 
-// --- TPageMemTable ---------------------------------------------------------------------------
-
-void TPageMemTable::Open(std::vector<TPageRow> rows) {
-    FRows = std::move(rows);
-    FCurrent = 0;
-    FActive = true;
-}
-
-void TPageMemTable::Close() {
-    FRows.clear();
-    FRows.shrink_to_fit();
-    FCurrent = 0;
-    FActive = false;
-}
-
-const TPageRow& TPageMemTable::Current() const {
-    if (!FActive || FRows.empty())
-        throw std::logic_error("FDMemTable1: no current row");
-    return FRows[size_t(FCurrent)];
-}
-
-int TPageMemTable::IndexOf(qint32 pageId) const {
-    const auto found = std::find_if(FRows.begin(), FRows.end(), [pageId](const TPageRow& row) {
-        return row.PAGE_ID == pageId;
-    });
-    return found == FRows.end() ? -1 : int(found - FRows.begin());
-}
-
-bool TPageMemTable::Next() {
-    if (FCurrent + 1 >= RecordCount())
-        return false;
-    ++FCurrent;
-    return true;
-}
-
-bool TPageMemTable::Locate(qint32 pageId) {
-    for (int i = 0; i < RecordCount(); ++i) {
-        if (FRows[size_t(i)].PAGE_ID == pageId) {
-            FCurrent = i;
-            return true;
-        }
-    }
-    return false;
-}
-
 // --- TPageInsert -----------------------------------------------------------------------------
 
 TPageInsert::TPageInsert(SQLite::Database& db)

@@ -60,33 +60,6 @@ struct TDeskRow {
     QString TITLE;
 };
 
-// The pages of the title being read, ordered by PAGE_ID, with a current row.
-class TPageMemTable {
-public:
-    bool Active() const { return FActive; }
-    void Open(std::vector<TPageRow> rows);
-    void Close();
-
-    int RecordCount() const { return int(FRows.size()); }
-    bool IsEmpty() const { return FRows.empty(); }
-    // The current row; only valid while the table is open and not empty.
-    const TPageRow& Current() const;
-    // Position of the current row, from 0.
-    int RecNo() const { return FCurrent; }
-    // Position of the row with this PAGE_ID; -1 when there is none.
-    int IndexOf(qint32 pageId) const;
-    // Moves to the next row; false when there is none (the cursor then stays on the last row).
-    bool Next();
-    // Makes the row with this PAGE_ID current; false (current row unchanged) when there is none.
-    bool Locate(qint32 pageId);
-    const std::vector<TPageRow>& Rows() const { return FRows; }
-
-private:
-    bool FActive = false;
-    std::vector<TPageRow> FRows;
-    int FCurrent = 0;
-};
-
 // A connection of its own to the database file, for work on another thread than the store's;
 // every connection is set up here (read-only for threads that only read). Asking to write a file
 // without write permission raises EStoreReadOnlyError, as the store does.
@@ -162,9 +135,6 @@ public:
 
     // Starts the one-transaction insert of a new title's rows.
     std::unique_ptr<TPageInsert> BeginInsert();
-
-    // The pages of the title being read.
-    TPageMemTable FDMemTable1;
 
 private:
     void EnsureFolder() const;
