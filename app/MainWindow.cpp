@@ -70,9 +70,10 @@ QWidget* fixedSeparator(int width, QWidget* parent) {
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent)
+TForm1::TForm1(TDataModule4& store, QWidget* parent)
     : QMainWindow(parent)
-    , FPreferences(std::make_unique<TPreferences>()) {
+    , FPreferences(std::make_unique<TPreferences>())
+    , FStore(store) {
     setWindowTitle(QStringLiteral("Kivaro"));
     move(381, 305);
     resize(873, 588);
@@ -214,15 +215,14 @@ void TForm1::CreateLibraryPage() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    // The store is looked up on each use: start-up replaces it after a password.
-    LibraryView = new TLibraryView([]() -> TDataModule4& { return *DataModule4; }, TabSheet1);
+    LibraryView = new TLibraryView(FStore, TabSheet1);
     LibraryView->SetDeleteAction(Delete);
     on(LibraryView, &TLibraryView::OpenRequested, this, [this] { ListBox1DblClick(); });
     layout->addWidget(LibraryView);
 }
 
 void TForm1::CreateReader() {
-    FReader = std::make_unique<TReaderView>(DataModule4->FileName(), FPreferences->PageCacheBytes(),
+    FReader = std::make_unique<TReaderView>(FStore.FileName(), FPreferences->PageCacheBytes(),
                                             *PageControl1);
     // Direct: the display routine goes on with the page it asked for showing.
     connect(
@@ -300,7 +300,7 @@ QWidget* TForm1::CreateImport() {
     window.IsListed = [this](const QString& title) { return LibraryView->FindTitle(title) >= 0; };
     window.AddTitle = [this](const QString& title, QSize) {
         // The rows were written through the import's own connection: the desk reads them anew.
-        DataModule4->CloseQuery();
+        FStore.CloseQuery();
         LibraryView->AddTitle(title);
     };
     window.RebuildList = [this] { LibraryView->rebuildTitleList(); };
@@ -308,12 +308,13 @@ QWidget* TForm1::CreateImport() {
     window.ShowNote = [this](const QString& text, int milliseconds) {
         StatusBar1->showMessage(text, milliseconds);
     };
-    Import = new TImportAction(DataModule4->FileName(), std::move(window), this);
+    Import = new TImportAction(FStore.FileName(), std::move(window), this);
     auto* panel = new TImportPanel(Import->Controller(), this);
     connect(&Import->Controller(), &TImportController::RunningChanged, this, [this](bool running) {
         if (running)
             ImportCommandsOff = std::make_unique<TCommandsOff>(
-                std::initializer_list<QWidget*>{ActionMainMenuBar1, PageControl1, FReader->SliderPanel(), ToolBar2},
+                std::initializer_list<QWidget*>{ActionMainMenuBar1, PageControl1,
+                                                FReader->SliderPanel(), ToolBar2},
                 std::initializer_list<QAction*>{Open, Action3, Back, doubleScreen, ReversePage,
                                                 Delete, Action1, Action2, version});
         else
@@ -363,10 +364,10 @@ void TForm1::LoadCursors() {
 
 void TForm1::FormCreate() {
     LoadCursors();
-    if (!DataModule4->IndexesMissing()) {
+    if (!FStore.IndexesMissing()) {
         LibraryView->fillTitleList();
-    } else if (QFileInfo(DataModule4->FileName()).size() < kQuietIndexingBytes) {
-        DataModule4->CreateIndexes();
+    } else if (QFileInfo(FStore.FileName()).size() < kQuietIndexingBytes) {
+        FStore.CreateIndexes();
         LibraryView->fillTitleList();
     } else {
         // Indexing a large library reads the whole file once: the window shows first and says
@@ -387,7 +388,7 @@ void TForm1::IndexLibrary() {
     const TBusyCursor busy;
     StatusBar1->showMessage(kIndexingNote);
     StatusBar1->repaint();
-    DataModule4->CreateIndexes();
+    FStore.CreateIndexes();
     StatusBar1->clearMessage();
 }
 
@@ -549,7 +550,7 @@ void TForm1::ListBox1DblClick() {
     if (title.isEmpty())
         return;
     FReader->Session().Close();
-    if (Form3->Open(DataModule4->FileName(), title) != QDialog::Accepted)
+    if (Form3->Open(FStore.FileName(), title) != QDialog::Accepted)
         return;
     // The loading window hands the page list over; the session keeps it from here on.
     std::vector<TPageRow> pages = Form3->TakePages();

@@ -31,6 +31,7 @@ class QToolButton;
 class QMenuBar;
 class TReaderView;
 class TPreferences;
+class TDataModule4;
 class TLibraryView;
 class TImportAction;
 class TCommandsOff;
@@ -38,7 +39,8 @@ class TCommandsOff;
 class TForm1 : public QMainWindow, public TSheets {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // The window works on the store it is given, which outlives it.
+    explicit TForm1(TDataModule4& store, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // --- state shared by the imports, in declaration order ---
@@ -77,7 +79,6 @@ public:
     void ReversePageExecute();
     void Action2Execute();
     void UpDown1Click();
-
 
     // --- controls ---
     QMenuBar* ActionMainMenuBar1 = nullptr;
@@ -152,6 +153,7 @@ private:
     // child widgets, whose destruction still sends events.
     std::unique_ptr<TReaderView> FReader;
     std::unique_ptr<TPreferences> FPreferences;
+    TDataModule4& FStore;
     // Imports through the Open action and drops; owned by Qt as a child of this window.
     TImportAction* Import = nullptr;
     // The commands that are off while an import runs.

@@ -23,7 +23,7 @@ void TForm1::Button1Click() {
     // Written first: a password that cannot be stored leaves the page and the current password
     // as they were. SQLite keeps the whole text: a password longer than the column's 20
     // characters is stored whole, never shortened, since start-up compares the whole text.
-    DataModule4->WritePassword(Edit2->text());
+    FStore.WritePassword(Edit2->text());
     currentPassword = Edit2->text();
     Edit1->clear();
     Edit2->clear();

@@ -13,8 +13,8 @@
 
 #include <optional>
 
-TWindows::TWindows(const QString& currentPassword) {
-    FForm1 = std::make_unique<TForm1>();
+TWindows::TWindows(TDataModule4& store, const QString& currentPassword) {
+    FForm1 = std::make_unique<TForm1>(store);
     Form1 = FForm1.get();
     Form1->currentPassword = currentPassword;
     FForm3 = std::make_unique<TForm3>(FForm1.get());
@@ -80,14 +80,20 @@ std::unique_ptr<TWindows> StartUp() {
         return nullptr;
     const QString& stored = *read;
     if (stored.isEmpty())
-        return std::make_unique<TWindows>(stored);
+        return std::make_unique<TWindows>(*DataModule4, stored);
 
     if (!AskPassword(*passwordDlg, stored))
         return nullptr;
-    auto windows = std::make_unique<TWindows>(stored);
+    auto windows = std::make_unique<TWindows>(*DataModule4, stored);
     passwordDlg.reset();
-    DataModule4.reset();
-    if (!OpenPageStore())
+    // Closed and opened again once the password was given; the windows keep the same store.
+    if (!Guarded([] {
+            DataModule4->Reopen();
+            return true;
+        })) {
+        windows.reset();
+        DataModule4.reset();
         return nullptr;
+    }
     return windows;
 }

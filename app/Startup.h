@@ -10,12 +10,14 @@ class TForm1;
 class TForm3;
 class TAboutBox;
 class TOKRightDlg;
+class TDataModule4;
 
-// The program's windows, created hidden in this order and destroyed in reverse. While they
-// exist, the globals Form1, Form3, AboutBox and OKRightDlg point at them.
+// The program's windows, created hidden in this order and destroyed in reverse, over the page
+// store they are given, which must outlive them. While they exist, the globals Form1, Form3,
+// AboutBox and OKRightDlg point at them.
 class TWindows {
 public:
-    explicit TWindows(const QString& currentPassword);
+    TWindows(TDataModule4& store, const QString& currentPassword);
     ~TWindows();
     TWindows(const TWindows&) = delete;
     TWindows& operator=(const TWindows&) = delete;

@@ -23,7 +23,7 @@ KIVARO_BENCHMARK(desk_repaint_200_titles) {
     QElapsedTimer clock;
     clock.start();
     DataModule4 = std::make_unique<TDataModule4>();
-    auto windows = std::make_unique<TWindows>(QString());
+    auto windows = std::make_unique<TWindows>(*DataModule4, QString());
     kivaro::bench::report("start-up with first fill of 200 titles", clock.elapsed(), "ms");
 
     Form1->show();

@@ -126,7 +126,7 @@ KIVARO_BENCHMARK(zip_import_100_pages) {
                           kEncoderPages / (double(clock.nsecsElapsed()) / 1e9), "pages/s");
 
     DataModule4 = std::make_unique<TDataModule4>();
-    auto windows = std::make_unique<TWindows>(QString());
+    auto windows = std::make_unique<TWindows>(*DataModule4, QString());
     // Through the Open action, the dialog answered at once; timed from OK to the title listed.
     QEventLoop ended;
     QObject::connect(Form1->findChild<TImportController*>(), &TImportController::RunningChanged,

@@ -186,7 +186,7 @@ KIVARO_BENCHMARK(library_reading) {
     report(QStringLiteral("numbering MAX(id) + MAX(title_id)"), elapsedMs(clock), kMs);
     Q_UNUSED(maxId);
     {
-        TWindows windows{QString()};
+        TWindows windows{*DataModule4, QString()};
         Form1->show();
         Form1->LibraryView->WaitForDesk();
 
@@ -250,7 +250,7 @@ KIVARO_BENCHMARK(library_startup) {
         clock.start();
         DataModule4 = std::make_unique<TDataModule4>();
         {
-            TWindows windows{QString()};
+            TWindows windows{*DataModule4, QString()};
             Form1->show();
             QCoreApplication::processEvents();
             report(QStringLiteral("start-up with 2,000 titles, %1: window shown (target 500 ms)")

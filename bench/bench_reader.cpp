@@ -85,7 +85,7 @@ KIVARO_BENCHMARK(reader_page_turn) {
         appendRawRow(DataModule4->FileName(), {page, page, stored[size_t(page % kDistinctPages)], 1,
                                                QStringLiteral("Bench"), 0});
     {
-        TWindows windows{QString()};
+        TWindows windows{*DataModule4, QString()};
         Form1->show();
         Form1->LibraryView->SelectTitle(0);
         Form1->ListBox1DblClick();

@@ -111,9 +111,9 @@ private:
     TLibraryView& FView;
 };
 
-TLibraryView::TLibraryView(std::function<TDataModule4&()> store, QWidget* parent)
+TLibraryView::TLibraryView(TDataModule4& store, QWidget* parent)
     : QWidget(parent)
-    , FStore(std::move(store))
+    , FStore(store)
     , FModel(new TTitleListModel(this))
     , FList(new TTitleList(*this))
     , FDesk(new TDesk(*this))
@@ -173,14 +173,14 @@ void TLibraryView::ClearTitleSelection() {
 }
 
 void TLibraryView::fillTitleList() {
-    TDataModule4& store = FStore();
+    TDataModule4& store = FStore;
     store.OpenDeskQuery();
     LoadThumbnails(FModel->AppendNew(store.DeskRows()));
 }
 
 void TLibraryView::rebuildTitleList() {
     StopLoaders();
-    TDataModule4& store = FStore();
+    TDataModule4& store = FStore;
     store.OpenDeskQuery();
     const std::vector<TDeskRow>& rows = store.DeskRows();
     FModel->Reset(rows);
@@ -189,7 +189,7 @@ void TLibraryView::rebuildTitleList() {
 }
 
 void TLibraryView::AddTitle(const QString& title) {
-    TDataModule4& store = FStore();
+    TDataModule4& store = FStore;
     store.OpenDeskQuery();
     const std::optional<TDeskRow> row = store.FindDeskRow(title);
     if (row)
@@ -202,7 +202,7 @@ void TLibraryView::AddTitle(const QString& title) {
 void TLibraryView::LoadThumbnails(std::vector<TDeskRow> rows) {
     if (rows.empty())
         return;
-    auto* loader = new TDeskThumbnails(FStore().FileName(), std::move(rows), this);
+    auto* loader = new TDeskThumbnails(FStore.FileName(), std::move(rows), this);
     connect(loader, &TDeskThumbnails::Ready, this, [this](const TDeskThumbnail& thumbnail) {
         PlaceThumbnail(thumbnail);
         FDesk->update();
@@ -296,7 +296,7 @@ void TLibraryView::DeleteExecute() {
     const int selected = SelectedTitle();
     if (selected < 0)
         return;
-    FStore().DeleteTitle(FModel->Entry(selected).Title);
+    FStore.DeleteTitle(FModel->Entry(selected).Title);
     FModel->Remove(selected);
     ClearTitleSelection();
     PaintBox1Paint();

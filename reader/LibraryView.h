@@ -23,9 +23,8 @@ struct TDeskThumbnail;
 class TLibraryView : public QWidget {
     Q_OBJECT
 public:
-    // The store is reached through store(): start-up replaces the store after a password, while
-    // this view lives on.
-    explicit TLibraryView(std::function<TDataModule4&()> store, QWidget* parent = nullptr);
+    // The view lists the titles of the store it is given, which outlives it.
+    explicit TLibraryView(TDataModule4& store, QWidget* parent = nullptr);
     ~TLibraryView() override;
 
     TTitleListModel& Model() const { return *FModel; }
@@ -69,7 +68,7 @@ private:
     void LoaderFinished(TDeskThumbnails* loader);
     void StopLoaders();
 
-    std::function<TDataModule4&()> FStore;
+    TDataModule4& FStore;
     TTitleListModel* FModel;
     TTitleList* FList;
     TDesk* FDesk;

@@ -205,6 +205,17 @@ void TPageInsert::Commit() {
 
 TDataModule4::TDataModule4()
     : FPath(DatabasePath()) {
+    Open();
+}
+
+void TDataModule4::Reopen() {
+    FDeskQuery.reset();
+    FSettingsRowId.reset();
+    FDConnection1.reset();
+    Open();
+}
+
+void TDataModule4::Open() {
     EnsureFolder();
     OpenConnection();
     try {

@@ -96,6 +96,10 @@ public:
     TDataModule4(const TDataModule4&) = delete;
     TDataModule4& operator=(const TDataModule4&) = delete;
 
+    // Closes the file and opens it again as the constructor does, in place: whoever holds the
+    // store keeps it. Raises as the constructor does; the store is then unusable.
+    void Reopen();
+
     // Documents folder + "/Kivaro/PDFDATA.SDB".
     static QString DatabasePath();
     QString FileName() const { return FPath; }
@@ -137,6 +141,7 @@ public:
     std::unique_ptr<TPageInsert> BeginInsert();
 
 private:
+    void Open();
     void EnsureFolder() const;
     void OpenConnection();
     void CreateMissingTables();

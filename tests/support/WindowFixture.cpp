@@ -31,7 +31,7 @@ void TWindowFixture::cleanup() {
 
 void TWindowFixture::openWindows(const QString& password) {
     DataModule4 = std::make_unique<TDataModule4>();
-    windows = std::make_unique<TWindows>(password);
+    windows = std::make_unique<TWindows>(*DataModule4, password);
     // The desk fills in the background; tests look at it complete.
     library().WaitForDesk();
 }
