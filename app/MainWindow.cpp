@@ -5,6 +5,7 @@
 #include "app/CommandsOff.h"
 #include "app/ErrorReport.h"
 #include "app/Preferences.h"
+#include "app/SettingsPage.h"
 #include "import/ImportAction.h"
 #include "import/ImportController.h"
 #include "import/ImportPanel.h"
@@ -194,10 +195,10 @@ void TForm1::CreatePages() {
     CreateReader();
     TabSheet1 = new QWidget;
     TabSheet4 = new QWidget;
-    TabSheet5 = new QWidget;
+    CreateSettingsPage();
     int number = 1;
-    for (QWidget* sheet :
-         {TabSheet1, FReader->SinglePage(), FReader->SpreadPage(), TabSheet4, TabSheet5})
+    for (QWidget* sheet : {TabSheet1, FReader->SinglePage(), FReader->SpreadPage(), TabSheet4,
+                           static_cast<QWidget*>(Settings)})
         PageControl1->addTab(sheet, QStringLiteral("TabSheet%1").arg(number++));
     PageControl1->setCurrentIndex(pgLibrary);
     SheetArea()->installEventFilter(this);
@@ -205,7 +206,6 @@ void TForm1::CreatePages() {
 
     CreateLibraryPage();
     CreateHelpPage();
-    CreateSettingsPage();
     row->addWidget(CreateImport());
     setCentralWidget(central);
 }
@@ -244,53 +244,14 @@ void TForm1::CreateHelpPage() {
 }
 
 void TForm1::CreateSettingsPage() {
-    const auto place = [](QWidget* widget, int left, int top, int width = -1, int height = -1) {
-        widget->move(left, top);
-        if (width > 0)
-            widget->resize(width, height);
-        else
-            widget->adjustSize();
-    };
-    Label1 = new QLabel(QStringLiteral("old password"), TabSheet5);
-    place(Label1, 104, 80);
-    Edit1 = new QLineEdit(TabSheet5);
-    SetPasswordEcho(Edit1);
-    place(Edit1, 223, 77, 121, 23);
-    Label2 = new QLabel(QStringLiteral("new password"), TabSheet5);
-    place(Label2, 104, 144);
-    Edit2 = new QLineEdit(TabSheet5);
-    SetPasswordEcho(Edit2);
-    place(Edit2, 223, 136, 121, 23);
-    Button1 = new QPushButton(QStringLiteral("変更"), TabSheet5);
-    place(Button1, 246, 235, 75, 25);
-    Button2 = new QPushButton(QStringLiteral("&Back"), TabSheet5);
-    place(Button2, 400, 235, 75, 25);
-    CheckBox1 = new QCheckBox(QStringLiteral("StayOnTop"), TabSheet5);
-    place(CheckBox1, 544, 80, 97, 17);
-    Label3 = new QLabel(QStringLiteral("ページめくり"), TabSheet5);
-    place(Label3, 560, 123);
-    Edit3 = new QLineEdit(QStringLiteral("0"), TabSheet5);
-    Edit3->setEnabled(false);
-    place(Edit3, 640, 120, 41, 23);
-    UpDown1 = new TUpDown(Edit3, TabSheet5);
-    place(UpDown1, 681, 120, 16, 23);
-
-    setTabOrder(Edit1, Edit2);
-    setTabOrder(Edit2, Button1);
-    setTabOrder(Button1, Button2);
-    setTabOrder(Button2, CheckBox1);
-    setTabOrder(CheckBox1, Edit3);
-
-    on(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, Back, &QAction::trigger);
-    on(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
-    // Turning is allowed while the window stays on top, however the box gets its check.
-    connect(CheckBox1, &QCheckBox::toggled, this,
-            [this](bool checked) { FReader->SetTurnAllowed(checked); });
-    UpDown1->OnClick = [this] { Guarded([this] { UpDown1Click(); }); };
-    TabSheet5->installEventFilter(this);
-    for (QWidget* control : TabSheet5->findChildren<QWidget*>())
-        control->installEventFilter(this);
+    Settings = new TSettingsPage(FStore, *Back);
+    connect(
+        Settings, &TSettingsPage::SheetWanted, this,
+        [this](TSheets::TPage page) { SetActivePage(page); }, Qt::DirectConnection);
+    connect(Settings, &TSettingsPage::TurnAllowedChanged, this,
+            [this](bool allowed) { FReader->SetTurnAllowed(allowed); });
+    connect(Settings, &TSettingsPage::TurnIntervalChanged, this,
+            [this](int seconds) { Guarded([&] { FReader->SetTurnInterval(seconds); }); });
 }
 
 // The Open flow sees the title list, the desk and the status bar only through these hooks; while
@@ -380,7 +341,6 @@ void TForm1::FormCreate() {
             });
         });
     }
-    hyousi = true;
     RemoveScratchFolder();
 }
 
@@ -494,21 +454,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         Guarded([&] { Memo1MouseUp(static_cast<QMouseEvent*>(event)); });
         return false;
     }
-    if (type == QEvent::KeyPress && ActivePage() == pgSettings &&
-        TabSheet5->isAncestorOf(qobject_cast<QWidget*>(watched))) {
-        // Enter clicks the button that has the focus, else the default button "変更"; Esc goes
-        // back.
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            auto* focused = qobject_cast<QPushButton*>(watched);
-            (focused ? focused : Button1)->click();
-            return true;
-        }
-        if (key == Qt::Key_Escape) {
-            Back->trigger();
-            return true;
-        }
-    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -576,8 +521,4 @@ void TForm1::ReversePageExecute() {
 
 void TForm1::Action2Execute() {
     FReader->MirrorSlider();
-}
-
-void TForm1::UpDown1Click() {
-    FReader->SetTurnInterval(UpDown1->Position());
 }

@@ -31,6 +31,7 @@ class QToolButton;
 class QMenuBar;
 class TReaderView;
 class TPreferences;
+class TSettingsPage;
 class TDataModule4;
 class TLibraryView;
 class TImportAction;
@@ -42,13 +43,6 @@ public:
     // The window works on the store it is given, which outlives it.
     explicit TForm1(TDataModule4& store, QWidget* parent = nullptr);
     ~TForm1() override;
-
-    // --- state shared by the imports, in declaration order ---
-    bool hyousi = false;
-    QString title;
-
-    // The password the settings page compares with; start-up sets it from the store.
-    QString currentPassword;
 
     // --- window (app/MainWindow.cpp) ---
     void FormCreate();
@@ -66,8 +60,6 @@ public:
 
     // --- settings page and about box (app/Settings.cpp) ---
     void Action1Execute();
-    void Button1Click();
-    void CheckBox1Click();
     void versionExecute();
 
     // --- reader: the view and the shell's part in it ---
@@ -78,7 +70,6 @@ public:
     void doubleScreenExecute();
     void ReversePageExecute();
     void Action2Execute();
-    void UpDown1Click();
 
     // --- controls ---
     QMenuBar* ActionMainMenuBar1 = nullptr;
@@ -95,7 +86,8 @@ public:
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;
     QWidget* TabSheet4 = nullptr;
-    QWidget* TabSheet5 = nullptr;
+    // The settings page, TabSheet5.
+    TSettingsPage* Settings = nullptr;
 
     // The library page: title list and desk.
     TLibraryView* LibraryView = nullptr;
@@ -106,18 +98,6 @@ public:
     QToolButton* ToolButton7 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     std::array<QLabel*, 4> StatusPanels{};
-
-    // settings page
-    QLabel* Label1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLineEdit* Edit2 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLineEdit* Edit3 = nullptr;
-    TUpDown* UpDown1 = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

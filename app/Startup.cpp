@@ -5,6 +5,7 @@
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "app/PasswordDialog.h"
+#include "app/SettingsPage.h"
 #include "import/ImportDialog.h"
 #include "reader/LoadingWindow.h"
 #include "store/PageStore.h"
@@ -16,7 +17,7 @@
 TWindows::TWindows(TDataModule4& store, const QString& currentPassword) {
     FForm1 = std::make_unique<TForm1>(store);
     Form1 = FForm1.get();
-    Form1->currentPassword = currentPassword;
+    Form1->Settings->SetCurrentPassword(currentPassword);
     FForm3 = std::make_unique<TForm3>(FForm1.get());
     Form3 = FForm3.get();
     FAboutBox = std::make_unique<TAboutBox>();

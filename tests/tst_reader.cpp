@@ -4,6 +4,7 @@
 // and password changes while a title is open.
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
+#include "app/SettingsPage.h"
 #include "app/Startup.h"
 #include "reader/LibraryView.h"
 #include "reader/LoadingWindow.h"
@@ -25,8 +26,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
-#include <QListView>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -40,6 +41,11 @@
 #include <SQLiteCpp/Transaction.h>
 
 namespace {
+
+// A control of the settings page, found by its name.
+template <typename T> T* settingsControl(const char* name) {
+    return Form1->Settings->findChild<T*>(QLatin1String(name));
+}
 
 constexpr int kMaxPages = 40;
 
@@ -94,12 +100,24 @@ void clickAt(QWidget* widget, QPoint pos, Qt::MouseButton button = Qt::LeftButto
 template <typename T = QWidget> T* named(const char* name) {
     return Form1->findChild<T*>(QLatin1String(name));
 }
-TImage* image1() { return named<TImage>("Image1"); }
-TImage* image2() { return named<TImage>("Image2"); }
-TImage* image3() { return named<TImage>("Image3"); }
-QSlider* trackBar() { return named<QSlider>("TrackBar1"); }
-QWidget* spreadSheet() { return named("TabSheet3"); }
-QWidget* sliderPanel() { return named("Panel2"); }
+TImage* image1() {
+    return named<TImage>("Image1");
+}
+TImage* image2() {
+    return named<TImage>("Image2");
+}
+TImage* image3() {
+    return named<TImage>("Image3");
+}
+QSlider* trackBar() {
+    return named<QSlider>("TrackBar1");
+}
+QWidget* spreadSheet() {
+    return named("TabSheet3");
+}
+QWidget* sliderPanel() {
+    return named("Panel2");
+}
 
 enum class TInput { Key, LeftZone, RightZone };
 enum class TZone { Left, Middle, Right };
@@ -196,9 +214,7 @@ private:
     QPoint rightZone(const QWidget* image) const {
         return {image->width() - 5, image->height() / 2};
     }
-    QPoint middleZone() const {
-        return {Form1->PageControl1->width() / 2, image1()->height() / 2};
-    }
+    QPoint middleZone() const { return {Form1->PageControl1->width() / 2, image1()->height() / 2}; }
 };
 
 // --- loading window and opening ----------------------------------------------------------------
@@ -572,7 +588,7 @@ void TestReader::doubleClickPressesTwice() {
     if (spreads)
         Form1->doubleScreen->trigger();
     goToIndex(2);
-    Form1->CheckBox1->setChecked(true);
+    settingsControl<QCheckBox>("CheckBox1")->setChecked(true);
     // The spread page's sides are the page itself, its middle is a picture.
     QWidget* page = spreads ? spreadSheet() : image1();
     const int y = page->height() / 2;
@@ -801,11 +817,11 @@ void TestReader::arrowsSetTheTimer() {
     QFETCH(bool, running);
     QFETCH(int, interval);
     startWith(1);
-    Form1->CheckBox1->setChecked(stayOnTop);
+    settingsControl<QCheckBox>("CheckBox1")->setChecked(stayOnTop);
     for (int i = 0; i < ups; ++i)
-        Form1->UpDown1->UpButton()->click();
+        settingsControl<TUpDown>("UpDown1")->UpButton()->click();
     for (int i = 0; i < downs; ++i)
-        Form1->UpDown1->DownButton()->click();
+        settingsControl<TUpDown>("UpDown1")->DownButton()->click();
     QCOMPARE(Form1->Reader().Turning(), running);
     QCOMPARE(Form1->Reader().Timer()->isActive(), running);
     QCOMPARE(Form1->Reader().Timer()->interval(), interval);
@@ -899,7 +915,7 @@ void TestReader::middleClicksToggleTurningAndHints() {
     QVERIFY(openTitle());
     if (spreadPage)
         Form1->doubleScreen->trigger();
-    Form1->CheckBox1->setChecked(stayOnTop);
+    settingsControl<QCheckBox>("CheckBox1")->setChecked(stayOnTop);
     QCOMPARE(image1()->toolTip(), QStringLiteral("右クリック::Help"));
     for (int i = 0; i < hints.size(); ++i) {
         if (spreadPage)
@@ -918,9 +934,9 @@ void TestReader::middleClicksToggleTurningAndHints() {
 void TestReader::toggleWithIntervalZeroNeverTicks() {
     startWith(4);
     QVERIFY(openTitle());
-    Form1->CheckBox1->setChecked(true);
-    Form1->UpDown1->UpButton()->click();
-    Form1->UpDown1->DownButton()->click();
+    settingsControl<QCheckBox>("CheckBox1")->setChecked(true);
+    settingsControl<TUpDown>("UpDown1")->UpButton()->click();
+    settingsControl<TUpDown>("UpDown1")->DownButton()->click();
     clickAt(image1(), middleZone());
     QVERIFY(Form1->Reader().Turning());
     QCOMPARE(image1()->toolTip(), QStringLiteral("ページめくり"));
@@ -1024,9 +1040,9 @@ void TestReader::changesGoOnWithATitleOpen() {
                 box->accept();
             });
             Form1->Action1->trigger();
-            Form1->Edit1->clear();
-            Form1->Edit2->setText(QStringLiteral("new"));
-            Form1->Button1->click();
+            settingsControl<QLineEdit>("Edit1")->clear();
+            settingsControl<QLineEdit>("Edit2")->setText(QStringLiteral("new"));
+            settingsControl<QPushButton>("Button1")->click();
         }
     }
     QVERIFY2(reports.isEmpty(), qPrintable(reports.join('\n')));

@@ -5,6 +5,7 @@
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "app/PasswordDialog.h"
+#include "app/SettingsPage.h"
 #include "app/Startup.h"
 #include "store/PageStore.h"
 #include "tests/support/ModalDriver.h"
@@ -23,6 +24,15 @@
 #include <SQLiteCpp/Database.h>
 
 #include <optional>
+
+namespace {
+
+// A control of the settings page, found by its name.
+template <typename T> T* settingsControl(const char* name) {
+    return Form1->Settings->findChild<T*>(QLatin1String(name));
+}
+
+} // namespace
 
 class TestSettings : public TWindowFixture {
     Q_OBJECT
@@ -60,14 +70,14 @@ private:
     QString change(const QString& oldPassword, const QString& newPassword) {
         driver = std::make_unique<QObject>(); // forget answers to boxes that never came
         Form1->Action1->trigger();
-        Form1->Edit1->setText(oldPassword);
-        Form1->Edit2->setText(newPassword);
+        settingsControl<QLineEdit>("Edit1")->setText(oldPassword);
+        settingsControl<QLineEdit>("Edit2")->setText(newPassword);
         auto message = std::make_shared<QString>();
         whenModal<QMessageBox>(driver.get(), [message](QMessageBox* box) {
             *message = box->text();
             box->accept();
         });
-        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QTest::mouseClick(settingsControl<QPushButton>("Button1"), Qt::LeftButton);
         QTest::qWait(30);
         return *message;
     }
@@ -108,18 +118,19 @@ void TestSettings::passwordChanges() {
     open(stored);
     const QString message = change(oldPassword, newPassword);
     const QString expected = changes ? newPassword : stored;
-    QCOMPARE(Form1->currentPassword, expected);
+    QCOMPARE(Form1->Settings->CurrentPassword(), expected);
     QCOMPARE(DataModule4->ReadPassword(), expected);
     QCOMPARE(TDataModule4().ReadPassword(), expected); // written to the file at once
     if (changes) {
         QCOMPARE(message, QString("パスワードを変更いたしました。"));
         QCOMPARE(Form1->ActivePage(), int(TForm1::pgLibrary));
-        QVERIFY(Form1->Edit1->text().isEmpty() && Form1->Edit2->text().isEmpty());
+        QVERIFY(settingsControl<QLineEdit>("Edit1")->text().isEmpty() &&
+                settingsControl<QLineEdit>("Edit2")->text().isEmpty());
     } else {
         QVERIFY(message.isEmpty());
         QCOMPARE(Form1->ActivePage(), int(TForm1::pgSettings));
-        QCOMPARE(Form1->Edit1->text(), oldPassword);
-        QCOMPARE(Form1->Edit2->text(), newPassword);
+        QCOMPARE(settingsControl<QLineEdit>("Edit1")->text(), oldPassword);
+        QCOMPARE(settingsControl<QLineEdit>("Edit2")->text(), newPassword);
     }
     QVERIFY(reports.isEmpty());
 }
@@ -162,11 +173,11 @@ void TestSettings::passwordThatCannotBeWrittenChangesNothing() {
     QVERIFY(message.isEmpty());
     QCOMPARE(reports.size(), 1);
     QVERIFY2(reports[0].contains(reported), qPrintable(reports[0]));
-    QCOMPARE(Form1->currentPassword, QString("old"));
+    QCOMPARE(Form1->Settings->CurrentPassword(), QString("old"));
     QCOMPARE(TDataModule4().ReadPassword(), QString("old"));
     QCOMPARE(Form1->ActivePage(), int(TForm1::pgSettings));
-    QCOMPARE(Form1->Edit1->text(), QString("old"));
-    QCOMPARE(Form1->Edit2->text(), QString("new"));
+    QCOMPARE(settingsControl<QLineEdit>("Edit1")->text(), QString("old"));
+    QCOMPARE(settingsControl<QLineEdit>("Edit2")->text(), QString("new"));
 }
 
 void TestSettings::nextStartAsksForTheNewPassword() {
@@ -186,7 +197,7 @@ void TestSettings::nextStartAsksForTheNewPassword() {
     windows = StartUp();
     QVERIFY(windows);
     QCOMPARE(typed, QStringList({"asked"}));
-    QCOMPARE(Form1->currentPassword, QString("second"));
+    QCOMPARE(Form1->Settings->CurrentPassword(), QString("second"));
 }
 
 void TestSettings::passwordFieldsShowAStarPerCharacter_data() {
@@ -201,8 +212,8 @@ void TestSettings::passwordFieldsShowAStarPerCharacter() {
     open(QString());
     Form1->Action1->trigger(); // the settings page
     TPasswordDlg dialog;
-    QLineEdit* edit = field == "Edit1"   ? Form1->Edit1
-                      : field == "Edit2" ? Form1->Edit2
+    QLineEdit* edit = field == "Edit1"   ? settingsControl<QLineEdit>("Edit1")
+                      : field == "Edit2" ? settingsControl<QLineEdit>("Edit2")
                                          : dialog.Password;
     edit->window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(edit->window()));
@@ -240,12 +251,12 @@ void TestSettings::enterAndEscOnThePage() {
     QVERIFY(QTest::qWaitForWindowActive(Form1));
     Form1->Action1->trigger();
     QCOMPARE(Form1->ActivePage(), int(TForm1::pgSettings));
-    Form1->Edit2->setText("typed");
-    const QMap<QString, QWidget*> controls{{"Edit1", Form1->Edit1},
-                                           {"Edit2", Form1->Edit2},
-                                           {"Button1", Form1->Button1},
-                                           {"Button2", Form1->Button2},
-                                           {"CheckBox1", Form1->CheckBox1}};
+    settingsControl<QLineEdit>("Edit2")->setText("typed");
+    const QMap<QString, QWidget*> controls{{"Edit1", settingsControl<QLineEdit>("Edit1")},
+                                           {"Edit2", settingsControl<QLineEdit>("Edit2")},
+                                           {"Button1", settingsControl<QPushButton>("Button1")},
+                                           {"Button2", settingsControl<QPushButton>("Button2")},
+                                           {"CheckBox1", settingsControl<QCheckBox>("CheckBox1")}};
     QWidget* focused = controls.value(focus);
     QVERIFY(focused);
     focused->setFocus();
@@ -258,22 +269,22 @@ void TestSettings::enterAndEscOnThePage() {
     QTest::keyClick(focused, Qt::Key(key));
     QTest::qWait(30);
     QCOMPARE(shown, changes);
-    QCOMPARE(Form1->currentPassword, changes ? QString("typed") : QString());
+    QCOMPARE(Form1->Settings->CurrentPassword(), changes ? QString("typed") : QString());
     QCOMPARE(Form1->ActivePage(), page);
     QVERIFY(reports.isEmpty());
 }
 
 void TestSettings::stayOnTopAndIntervalEdit() {
     open(QString());
-    QVERIFY(!Form1->Edit3->isEnabled());
-    QCOMPARE(Form1->Edit3->text(), QString("0"));
-    QTest::mouseClick(Form1->CheckBox1, Qt::LeftButton, {}, QPoint(5, 8));
+    QVERIFY(!settingsControl<QLineEdit>("Edit3")->isEnabled());
+    QCOMPARE(settingsControl<QLineEdit>("Edit3")->text(), QString("0"));
+    QTest::mouseClick(settingsControl<QCheckBox>("CheckBox1"), Qt::LeftButton, {}, QPoint(5, 8));
     QVERIFY(Form1->windowFlags() & Qt::WindowStaysOnTopHint);
-    QVERIFY(Form1->Edit3->isEnabled());
+    QVERIFY(settingsControl<QLineEdit>("Edit3")->isEnabled());
     QVERIFY(Form1->isVisible());
-    QTest::mouseClick(Form1->CheckBox1, Qt::LeftButton, {}, QPoint(5, 8));
+    QTest::mouseClick(settingsControl<QCheckBox>("CheckBox1"), Qt::LeftButton, {}, QPoint(5, 8));
     QVERIFY(!(Form1->windowFlags() & Qt::WindowStaysOnTopHint));
-    QVERIFY(!Form1->Edit3->isEnabled());
+    QVERIFY(!settingsControl<QLineEdit>("Edit3")->isEnabled());
     QVERIFY(Form1->isVisible());
 }
 

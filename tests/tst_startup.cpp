@@ -3,6 +3,7 @@
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "app/PasswordDialog.h"
+#include "app/SettingsPage.h"
 #include "app/Startup.h"
 #include "reader/LibraryView.h"
 #include "reader/TitleListModel.h"
@@ -131,7 +132,7 @@ void TestStartup::noPasswordOpensTheMainWindow() {
     QVERIFY(windows);
     QVERIFY(Form1);
     QCOMPARE(shown, 0);
-    QCOMPARE(Form1->currentPassword, QString());
+    QCOMPARE(Form1->Settings->CurrentPassword(), QString());
     QVERIFY(reports.isEmpty());
 }
 
@@ -162,7 +163,7 @@ void TestStartup::onlyTheIdenticalPasswordOpens() {
     // Only the right password opens the store a second time.
     QCOMPARE(QFile::exists(home.databasePath()), opens);
     if (opens) {
-        QCOMPARE(Form1->currentPassword, QString("Secret 秘密"));
+        QCOMPARE(Form1->Settings->CurrentPassword(), QString("Secret 秘密"));
         // The windows were made from the first opening, which still read the title.
         QCOMPARE(Form1->LibraryView->Model().rowCount(), 1);
     }
