@@ -12,6 +12,7 @@
 #include "import/ScratchFolder.h"
 #include "reader/LibraryView.h"
 #include "reader/LoadingWindow.h"
+#include "reader/PagePicture.h"
 #include "reader/ReaderView.h"
 #include "store/PageStore.h"
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "app/Sheets.h"
-#include "app/Widgets.h"
 
 #include <QMainWindow>
 #include <QPoint>

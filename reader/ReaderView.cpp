@@ -2,7 +2,7 @@
 #include "reader/ReaderView.h"
 
 #include "app/ErrorReport.h"
-#include "app/Widgets.h"
+#include "reader/PagePicture.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -7,6 +7,7 @@
 #include "app/PasswordDialog.h"
 #include "app/SettingsPage.h"
 #include "app/Startup.h"
+#include "app/Widgets.h"
 #include "store/PageStore.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/OtherProgram.h"
