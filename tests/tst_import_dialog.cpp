@@ -377,7 +377,8 @@ void TestImportDialog::noSecondImportStartsWhileOneRuns() {
     watcher.start();
     whenModal<TOKRightDlg>(driver.get(), [](TOKRightDlg* dialog) { dialog->OKBtn->click(); });
     Form1->findChild<TImportAction*>()->OpenDroppedFile(running);
-    // A drop's dialog would open once the drop has ended.
+    // The import runs on; a drop's dialog would open once the drop has ended.
+    waitForImportEnd();
     QTest::qWait(200);
     QVERIFY(tried);
     QVERIFY(!accepted);
