@@ -353,8 +353,9 @@ void TForm1::IndexLibrary() {
     StatusBar1->clearMessage();
 }
 
+// Another Kivaro (of another library) may be importing: only folders whose owner is gone go.
 void TForm1::RemoveScratchFolder() {
-    QDir(scratchFolderPath()).removeRecursively();
+    removeAbandonedScratch(scratchFolderPath());
 }
 
 void TForm1::FormDestroy() {}
@@ -478,6 +479,14 @@ void TForm1::dragMoveEvent(QDragMoveEvent* event) {
 
 void TForm1::dropEvent(QDropEvent* event) {
     Import->Drop(event);
+}
+
+void TForm1::TakeHandedFiles(const QStringList& files) {
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+    Import->OpenHandedFiles(files);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

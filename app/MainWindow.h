@@ -54,6 +54,8 @@ public:
     int ActivePage() const;
     // The reading page that matches the open title's view: the single page or the spread page.
     void ReturnFromHelp();
+    // Files handed over by a later start: the window comes to the front and takes each as a drop.
+    void TakeHandedFiles(const QStringList& files);
     QString StatusText(int panel) const;
     void SetStatusText(int panel, const QString& text);
 

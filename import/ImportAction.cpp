@@ -10,6 +10,7 @@
 #include "import/PageSource.h"
 #include "import/PageSources.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -124,6 +125,25 @@ void TImportAction::OpenDroppedFile(const QString& fileName) {
         return;
     Guarded([&] { OKRightDlg->SetFileName(fileName); });
     OpenExecute();
+}
+
+// A file no source takes by its name is passed over, as a drop refuses it; none is taken while an
+// import runs or another dialog waits for an answer (a drop cannot reach the window then).
+void TImportAction::OpenHandedFiles(const QStringList& files) {
+    QStringList importable;
+    for (const QString& file : files) {
+        if (isImportableFileName(file))
+            importable << file;
+    }
+    if (importable.isEmpty())
+        return;
+    QTimer::singleShot(0, this, [this, importable] {
+        for (const QString& file : importable) {
+            if (Running() || QApplication::activeModalWidget())
+                return;
+            Guarded([&] { OpenDroppedFile(file); });
+        }
+    });
 }
 
 // While an import runs, no file is taken: the pointer shows that a drop is refused.

@@ -44,6 +44,9 @@ public:
     void OpenExecute();
     // A PDF or archive dropped from a file manager: the import dialog with that file chosen.
     void OpenDroppedFile(const QString& fileName);
+    // Files handed over by a later start of Kivaro, each taken as if dropped, one dialog after
+    // the other once the hand-over has ended.
+    void OpenHandedFiles(const QStringList& files);
     // The window's drag and drop: only one local file that a page source takes by its name, and
     // none while an import runs.
     void AcceptWhenImportable(QDropEvent* event) const;

@@ -4,6 +4,7 @@
 #include "import/PageSource.h"
 #include "import/TitleWriter.h"
 #include "store/PageService.h"
+#include "store/TitleInsert.h"
 
 #include <QPromise>
 
@@ -26,6 +27,8 @@ void importJob(QPromise<TImportResult>& promise, std::shared_ptr<TPageProduction
         promise.addResult(result);
     } catch (const EImportCancelled&) {
         // Rolled back with the writer; a cancel says nothing.
+    } catch (const ETitleTakenError&) {
+        // Stored meanwhile by another writer: refused as a listed title is, without a word.
     } catch (...) {
         promise.setException(std::current_exception());
     }

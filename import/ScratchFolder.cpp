@@ -7,6 +7,11 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+
 namespace {
 
 [[noreturn]] void refuse(const QString& entryName) {
@@ -25,6 +30,22 @@ bool escapes(const QString& entryName) {
         return true;
     static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
     return entryName.split(separators).contains(QStringLiteral(".."));
+}
+
+// "<pid>-<n>" as importScratchPath names it.
+const QRegularExpression& importFolderName() {
+    static const QRegularExpression name(QStringLiteral("^([1-9][0-9]*)-[0-9]+$"));
+    return name;
+}
+
+// A process that exists but belongs to someone else (EPERM) is alive too.
+bool processAlive(qint64 pid) {
+    return pid > 0 && pid == pid_t(pid) && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+bool ownerAlive(const QString& entryName) {
+    const QRegularExpressionMatch match = importFolderName().match(entryName);
+    return match.hasMatch() && processAlive(match.captured(1).toLongLong());
 }
 
 } // namespace
@@ -64,4 +85,22 @@ QString scratchPathOf(const QString& folder, const QString& entryName) {
     if (!path.startsWith(root + QLatin1Char('/')))
         refuse(entryName);
     return root + QLatin1Char('/') + entryName;
+}
+
+QString importScratchPath(const QString& scratch) {
+    static std::atomic<int> counter{0};
+    return QStringLiteral("%1/%2-%3").arg(QDir::cleanPath(scratch)).arg(::getpid()).arg(++counter);
+}
+
+void removeAbandonedScratch(const QString& scratch) {
+    const QFileInfoList entries = QDir(scratch).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isDir() && !entry.isSymLink() && ownerAlive(entry.fileName()))
+            continue;
+        if (entry.isDir() && !entry.isSymLink())
+            QDir(entry.filePath()).removeRecursively();
+        else
+            QFile::remove(entry.filePath());
+    }
 }

@@ -24,6 +24,15 @@ QString scratchFolderPath();
 // Makes the folder (and its parents) when missing; either way only its owner may enter it.
 void makeScratchFolder(const QString& folder);
 
+// A folder of one import's own inside the scratch folder, named after this process and a
+// counter ("<pid>-<n>"), so that imports of other Kivaro processes never meet it. Only the path:
+// the caller makes it with makeScratchFolder once the scratch folder itself is made.
+QString importScratchPath(const QString& scratch);
+
+// Removes from the scratch folder every import folder whose process has ended, and whatever else
+// lies there; the folders of running processes are left to them.
+void removeAbandonedScratch(const QString& scratch);
+
 // Path of the entry inside the folder. Absolute names, drive letters and ".." segments (with "/"
 // or "\" as separator) are refused with EUnsafeEntryError naming the entry.
 QString scratchPathOf(const QString& folder, const QString& entryName);

@@ -26,7 +26,7 @@ void TTitleWriter::AddPicture(const QString& fileName) {
 
 void TTitleWriter::Add(std::unique_ptr<TMyThread> encoder, QSize size) {
     if (!FInsert->Begun())
-        FNumbers = newTitleNumbers(FInsert->Begin());
+        FNumbers = newTitleNumbers(FInsert->Begin(FTitle));
     if (FAdded == 0)
         FFirstPageSize = size;
     FSubImages.push_back(subImageValue(size, FAdded, FCover));

@@ -23,8 +23,10 @@ public:
         , FEntries(request.Entries)
         , FScratch(scratchFolderPath()) {}
     TImportResult Produce(TTitleWriter& writer, const TImportEvents& events) override {
-        const auto removeScratch = qScopeGuard([this] { QDir(FScratch).removeRecursively(); });
-        return importZipPages(FFileName, FEntries, FScratch, writer, events);
+        makeScratchFolder(FScratch);
+        const QString folder = importScratchPath(FScratch);
+        const auto removeScratch = qScopeGuard([&folder] { QDir(folder).removeRecursively(); });
+        return importZipPages(FFileName, FEntries, folder, writer, events);
     }
 
 private:

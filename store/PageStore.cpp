@@ -41,6 +41,9 @@ constexpr const char* kReturnFreePages = "PRAGMA incremental_vacuum";
 constexpr const char* kCountPages = "select COUNT(*) as cnt from pdfdatabase;";
 constexpr const char* kMaxId = "select MAX(id) as id from pdfdatabase;";
 constexpr const char* kMaxTitleId = "select MAX(title_id) as title_id from pdfdatabase;";
+// Read through the title index; the names are compared by Qt, as the title list compares them.
+constexpr const char* kTitleNames =
+    "select distinct title from pdfdatabase where title is not null";
 constexpr std::array kIndexes{
     // TITLE and the columns after IMAGE are only reachable through a row's whole image: the
     // indexes carry what the title fetch and the desk read, so those never touch an image.
@@ -173,6 +176,15 @@ qint64 maxId(SQLite::Database& db) {
 
 qint64 maxTitleId(SQLite::Database& db) {
     return maxValue(db, kMaxTitleId);
+}
+
+bool titleExists(SQLite::Database& db, const QString& title) {
+    SQLite::Statement query(db, kTitleNames);
+    while (query.executeStep()) {
+        if (text(query.getColumn(0)).compare(title, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 QByteArray blobBytes(const SQLite::Column& column) {

@@ -69,6 +69,8 @@ SQLite::Database openStoreConnection(const QString& path, int flags = SQLite::OP
 qint64 countPages(SQLite::Database& db);
 qint64 maxId(SQLite::Database& db);
 qint64 maxTitleId(SQLite::Database& db);
+// True when a row of the title exists, letter case ignored.
+bool titleExists(SQLite::Database& db, const QString& title);
 
 // Writes the rows of one new title in a single transaction: all of them, or none. The write lock
 // is taken at once, so the numbers read inside the transaction cannot be taken by another writer.

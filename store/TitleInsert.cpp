@@ -40,10 +40,17 @@ TTitleInsert::TTitleInsert(const QString& databasePath)
 
 TTitleInsert::~TTitleInsert() = default;
 
-TTitleMaxima TTitleInsert::Begin() {
-    return lockTold(FPath, [this] {
+TTitleMaxima TTitleInsert::Begin(const QString& title) {
+    return lockTold(FPath, [&] {
         FConnection->Insert.emplace(FConnection->Db);
         SQLite::Database& db = FConnection->Db;
+        // The window's check saw only its own list: another instance or program may have
+        // written the title since.
+        if (titleExists(db, title)) {
+            FConnection->Insert.reset();
+            throw ETitleTakenError(
+                QStringLiteral("The title \"%1\" exists already").arg(title).toStdString());
+        }
         return TTitleMaxima{countPages(db), maxId(db), maxTitleId(db)};
     });
 }

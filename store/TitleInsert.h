@@ -7,6 +7,14 @@
 #include <QString>
 
 #include <memory>
+#include <stdexcept>
+
+// Another writer stored a title of that name (letter case ignored) before this one's transaction
+// began; nothing was written, and the import is refused as a listed title is: without a word.
+class ETitleTakenError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // The largest numbers in the file when the new title's transaction began.
 struct TTitleMaxima {
@@ -27,8 +35,9 @@ public:
     TTitleInsert& operator=(const TTitleInsert&) = delete;
 
     // Takes the write lock and opens the transaction; the numbers are read inside it, so no other
-    // writer can take them.
-    TTitleMaxima Begin();
+    // writer can take them. Raises ETitleTakenError, and rolls back, when a row of the title
+    // exists already.
+    TTitleMaxima Begin(const QString& title);
     bool Begun() const;
     void Add(const TPageRow& row);
     void Commit();

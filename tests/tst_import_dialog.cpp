@@ -79,6 +79,7 @@ private slots:
     void droppedFileOpensTheDialogWithItChosen_data();
     void droppedFileOpensTheDialogWithItChosen();
     void droppedArchiveImports();
+    void handedFilesOpenTheDialogInTurn();
     void noSecondImportStartsWhileOneRuns_data();
     void noSecondImportStartsWhileOneRuns();
 
@@ -324,11 +325,34 @@ void TestImportDialog::droppedArchiveImports() {
     QVERIFY(reports.isEmpty());
 }
 
+// A later start of Kivaro hands its command line over: the window comes back from the task bar
+// and each file is taken as a drop, one dialog after the other.
+void TestImportDialog::handedFilesOpenTheDialogInTurn() {
+    for (const QString file : {"a.zip", "b.cbz"})
+        writeZip(path(file), pictureEntries({{"p1.png", {8, 6}}}));
+    Form1->showMinimized();
+    QStringList seen;
+    const std::function<void(TOKRightDlg*)> answer = [&](TOKRightDlg* dialog) {
+        seen << dialog->FileName();
+        dialog->reject();
+        whenModal<TOKRightDlg>(driver.get(), answer);
+    };
+    whenModal<TOKRightDlg>(driver.get(), answer);
+    Form1->TakeHandedFiles({path("a.zip"), path("notes.txt"), path("b.cbz")});
+    QTRY_COMPARE(seen, (QStringList{path("a.zip"), path("b.cbz")}));
+    QTest::qWait(200);
+    QCOMPARE(seen.size(), 2);
+    QVERIFY(!Form1->isMinimized());
+    QVERIFY(Form1->isVisible());
+    QVERIFY(reports.isEmpty());
+}
+
 void TestImportDialog::noSecondImportStartsWhileOneRuns_data() {
     QTest::addColumn<QString>("way");
     QTest::newRow("archive dropped onto the desk") << "drop";
     QTest::newRow("dropped file handed over") << "dropped file";
     QTest::newRow("the Open action's handler called") << "open";
+    QTest::newRow("file handed over by a later start") << "handed";
 }
 
 // A second import would take the dialog's file, and the converter of the PDF being rendered,
@@ -370,6 +394,8 @@ void TestImportDialog::noSecondImportStartsWhileOneRuns() {
             accepted = enter.isAccepted() || move.isAccepted() || drop.isAccepted();
         } else if (way == "dropped file") {
             Form1->findChild<TImportAction*>()->OpenDroppedFile(second);
+        } else if (way == "handed") {
+            Form1->TakeHandedFiles({second});
         } else {
             Form1->findChild<TImportAction*>()->OpenExecute();
         }
@@ -380,6 +406,8 @@ void TestImportDialog::noSecondImportStartsWhileOneRuns() {
     // The import runs on; a drop's dialog would open once the drop has ended.
     waitForImportEnd();
     QTest::qWait(200);
+    // Under load the first import may still run: its title is listed once it has ended.
+    waitForImportEnd();
     QVERIFY(tried);
     QVERIFY(!accepted);
     QCOMPARE(secondDialogs, 0);

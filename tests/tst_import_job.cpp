@@ -5,10 +5,12 @@
 #include "import/ImportController.h"
 #include "import/ImportJob.h"
 #include "import/PageRendering.h"
+#include "import/PageSource.h"
 #include "import/ScratchFolder.h"
 #include "import/TitleWriter.h"
 #include "import/ZipSource.h"
 #include "store/PageStore.h"
+#include "store/TitleInsert.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/GsFixtures.h"
 #include "tests/support/ImportFixtures.h"
@@ -54,6 +56,9 @@ private slots:
     void lockedDatabaseIsWaitedFor_data();
     void lockedDatabaseIsWaitedFor();
     void controllerRunsOneImportAtATime();
+    void startUpElsewhereLeavesTheImportsFiles();
+    void titleStoredMeanwhileIsRefused_data();
+    void titleStoredMeanwhileIsRefused();
 
 private:
     std::unique_ptr<TTitleWriter> writer(TTitleWriter::TProgress progress = {}) const {
@@ -228,7 +233,83 @@ void TestImportJob::controllerRunsOneImportAtATime() {
     const std::vector<TPageRow> rows = storedRows(home->databasePath());
     QCOMPARE(int(rows.size()), 2 + 6);
     QCOMPARE(rows.back().TITLE, QStringLiteral("New"));
-    QVERIFY(!QDir(scratchFolderPath()).exists());
+    QVERIFY(QDir(scratchFolderPath()).isEmpty());
+}
+
+// Another Kivaro starting while this one unpacks an archive clears the scratch folder of what
+// no running process owns; the import's own folder stays.
+void TestImportJob::startUpElsewhereLeavesTheImportsFiles() {
+    const QString archive = zipOfPages(3);
+    const QStringList entries{"p0.png", "p1.png", "p2.png"};
+    const TZipSource source;
+    const auto production = source.Prepare({archive, home->databasePath(), "New", false, entries});
+    TTitleWriter pages(home->databasePath(), QStringLiteral("New"), false);
+    TImportEvents events;
+    int startUps = 0;
+    events.Rendered = [&](int) {
+        removeAbandonedScratch(scratchFolderPath());
+        ++startUps;
+    };
+    QCOMPARE(production->Produce(pages, events).Pages, 3);
+    pages.Commit();
+    QVERIFY(startUps > 0);
+    QCOMPARE(int(storedRows(home->databasePath()).size()), 2 + 3);
+    QVERIFY(QDir(scratchFolderPath()).isEmpty());
+}
+
+void TestImportJob::titleStoredMeanwhileIsRefused_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("storedMeanwhile");
+    QTest::addColumn<bool>("whileExtracting");
+    QTest::addColumn<bool>("throughController");
+    QTest::newRow("same name, before the transaction") << "dup"
+                                                       << "dup" << false << false;
+    QTest::newRow("other letter case, while extracting") << "dup"
+                                                         << "DuP" << true << false;
+    QTest::newRow("letters beyond ASCII") << "\u00c4rger"
+                                          << "\u00e4RGER" << true << false;
+    QTest::newRow("through the controller, without a word") << "dup"
+                                                            << "DUP" << false << true;
+}
+
+// The window checks its own list only: another instance or program may write the title between
+// that check and the import's transaction, which must then write nothing.
+void TestImportJob::titleStoredMeanwhileIsRefused() {
+    QFETCH(QString, title);
+    QFETCH(QString, storedMeanwhile);
+    QFETCH(bool, whileExtracting);
+    QFETCH(bool, throughController);
+    const QString archive = zipOfPages(3);
+    const QStringList entries{"p0.png", "p1.png", "p2.png"};
+    QByteArray afterOther;
+    const auto otherWriter = [&] {
+        if (afterOther.isEmpty()) {
+            appendTitle(home->databasePath(), storedMeanwhile, 2);
+            afterOther = fileHash(home->databasePath());
+        }
+    };
+    if (throughController) {
+        otherWriter();
+        const TZipSource source;
+        TImportController controller;
+        QSignalSpy finished(&controller, &TImportController::Finished);
+        QSignalSpy failed(&controller, &TImportController::Failed);
+        QVERIFY(controller.Start(source, {archive, home->databasePath(), title, false, entries}));
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(finished.first().first().value<TImportResult>().Pages, 0);
+    } else {
+        TTitleWriter pages(home->databasePath(), title, false);
+        TImportEvents events;
+        if (whileExtracting)
+            events.Rendered = [&](int) { otherWriter(); };
+        else
+            otherWriter();
+        QVERIFY_THROWS_EXCEPTION(ETitleTakenError,
+                                 importZipPages(archive, entries, scratch(), pages, events));
+    }
+    QCOMPARE(fileHash(home->databasePath()), afterOther);
+    QCOMPARE(int(storedRows(home->databasePath()).size()), 2 + 2);
 }
 
 QTEST_MAIN(TestImportJob)

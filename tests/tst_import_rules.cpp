@@ -362,7 +362,7 @@ void TestImportRules::titleNumbers() {
     }
     // The largest values as a new title's transaction reads them.
     TTitleInsert insert(home.databasePath());
-    const TTitleMaxima maxima = insert.Begin();
+    const TTitleMaxima maxima = insert.Begin(QStringLiteral("New"));
     if (refused) {
         QVERIFY_THROWS_EXCEPTION(ENumberingError, newTitleNumbers(maxima));
         return;

@@ -66,7 +66,7 @@ private:
         waitForImportEnd();
     }
     void verifyFinished() {
-        QVERIFY(!QDir(scratchFolderPath()).exists());
+        QVERIFY(QDir(scratchFolderPath()).isEmpty());
         QVERIFY(Form1->findChild<QWidget*>("Panel1")->isHidden());
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(OKRightDlg->Entries().isEmpty());
@@ -230,7 +230,7 @@ void TestZipImport::refusalsChangeNothing() {
              saysSo ? QStringLiteral("book.zip is neither a PDF nor an archive with page images: "
                                      "nothing was imported.")
                     : QString());
-    QVERIFY(!QDir(scratchFolderPath()).exists());
+    QVERIFY(QDir(scratchFolderPath()).isEmpty());
     QVERIFY(!QApplication::overrideCursor());
 }
 

@@ -3,11 +3,11 @@
 // ways back, the scratch folder removed at start and a first page that cannot be decoded.
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
-#include "reader/ReaderView.h"
 #include "app/Startup.h"
 #include "import/ScratchFolder.h"
 #include "reader/DeskThumbnails.h"
 #include "reader/LibraryView.h"
+#include "reader/ReaderView.h"
 #include "reader/Thumbnails.h"
 #include "reader/TitleListModel.h"
 #include "store/PageStore.h"
@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -29,6 +30,8 @@
 #include <SQLiteCpp/Database.h>
 
 #include <optional>
+
+#include <csignal>
 
 namespace {
 
@@ -74,6 +77,7 @@ private slots:
     void helpPageReturnsToTheMatchingView();
     void pointerEnteringThePageControlLeavesHelp_data();
     void pointerEnteringThePageControlLeavesHelp();
+    void leftoverScratchFolderIsRemovedAtStart_data();
     void leftoverScratchFolderIsRemovedAtStart();
     void undecodableFirstPageIsReportedOnceAndFramedEmpty();
     void deskShowsTheStoredFirstPageWhateverTheCache_data();
@@ -360,14 +364,37 @@ void TestTitleList::pointerEnteringThePageControlLeavesHelp() {
     QCOMPARE(Form1->ActivePage(), int(leaves ? TForm1::pgSinglePage : TForm1::pgHelp));
 }
 
+void TestTitleList::leftoverScratchFolderIsRemovedAtStart_data() {
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("import folder of a running process") << "running" << true;
+    QTest::newRow("import folder of an ended process") << "ended" << false;
+    QTest::newRow("folder of no import") << "none" << false;
+}
+
+// A second Kivaro (of another library) starting up must not take the files of an import that
+// runs in the first one.
 void TestTitleList::leftoverScratchFolderIsRemovedAtStart() {
+    QFETCH(QString, owner);
+    QFETCH(bool, kept);
+    qint64 pid = QCoreApplication::applicationPid();
+    if (owner == "ended") {
+        QProcess ended;
+        ended.start(QStringLiteral("true"));
+        QVERIFY(ended.waitForStarted());
+        pid = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        QVERIFY(::kill(pid_t(pid), 0) != 0);
+    }
     const QString scratch = scratchFolderPath();
-    QVERIFY(QDir().mkpath(scratch + "/a/b"));
-    QFile leftover(scratch + "/a/b/page.png");
+    const QString folder =
+        owner == "none" ? scratch + "/a" : scratch + QStringLiteral("/%1-7").arg(pid);
+    QVERIFY(QDir().mkpath(folder + "/b"));
+    QFile leftover(folder + "/b/page.png");
     QVERIFY(leftover.open(QIODevice::WriteOnly));
     leftover.close();
     open();
-    QVERIFY(!QDir(scratch).exists());
+    QCOMPARE(QFileInfo::exists(leftover.fileName()), kept);
 }
 
 void TestTitleList::undecodableFirstPageIsReportedOnceAndFramedEmpty() {
