@@ -1,6 +1,6 @@
 // The page store against real database files in a temporary HOME: opening and creation,
-// damaged or locked files and who holds the lock, the password row, the desk query, deletion,
-// numbering, the insert transaction and the title fetch.
+// damaged, foreign or locked files and who holds the lock, private modes, a full disk, the
+// password row, the desk query, deletion, numbering, the insert transaction and the title fetch.
 #include "store/PageCache.h"
 #include "store/PageStore.h"
 #include "store/TitleFetch.h"

@@ -1,6 +1,7 @@
 // The main window's library page against a real store: thumbnail geometry, list order and
 // duplicates, the desk drawing, drag and drop, deletion, refused tab clicks, the help page's
-// ways back, the scratch folder removed at start and a first page that cannot be decoded.
+// ways back, the scratch folder removed at start, a first page that cannot be decoded and the
+// thumbnail files: private, gone with their title, never written behind a password.
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
