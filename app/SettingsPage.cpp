@@ -3,6 +3,7 @@
 
 #include "app/ErrorReport.h"
 #include "app/Widgets.h"
+#include "reader/DeskThumbnails.h"
 #include "store/PageStore.h"
 
 #include <QAction>
@@ -89,6 +90,9 @@ void TSettingsPage::Button1Click() {
     // as they were. SQLite keeps the whole text: a password longer than the column's 20
     // characters is stored whole, never shortened, since start-up compares the whole text.
     FStore.WritePassword(FEdit2->text());
+    // From now on the desk keeps its thumbnails in memory: the files go at once.
+    if (!FEdit2->text().isEmpty())
+        TThumbnailCache::RemoveAll();
     FCurrentPassword = FEdit2->text();
     FEdit1->clear();
     FEdit2->clear();

@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <zip.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -57,6 +60,16 @@ qint64 readBlock(zip_file_t* file, const QString& name, char* buffer, qint64 siz
         QStringLiteral("The file %1 cannot be written: %2").arg(path, reason).toStdString());
 }
 
+// Why a write into the folder failed, in words: a full disk shows as a short write without an
+// error code as often as with one, so the disk's free space decides as well.
+QString writeFailure(const QFile& out, int error, const QString& folder) {
+    const QStorageInfo disk(folder);
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG ||
+        (disk.isValid() && disk.bytesAvailable() < kReadBlock))
+        return QStringLiteral("the disk is full");
+    return out.errorString();
+}
+
 void makeFolder(const QString& path) {
     if (!QDir().mkpath(path))
         writeFailed(path, QStringLiteral("the folder cannot be made"));
@@ -69,7 +82,8 @@ void TZipArchive::TCloser::operator()(zip* archive) const {
 }
 
 TZipArchive::TZipArchive(const QString& fileName, qint64 maxEntrySize)
-    : FMaxEntrySize(maxEntrySize) {
+    : FFileName(fileName)
+    , FMaxEntrySize(maxEntrySize) {
     int code = 0;
     zip_t* archive = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY, &code);
     if (!archive)
@@ -147,17 +161,27 @@ void TZipArchive::ExtractTo(const QString& folder, const TProgress& progress) co
         makeFolder(QFileInfo(paths[i]).absolutePath());
         const TEntryFile entry = openEntry(FArchive.get(), zip_uint64_t(i));
         QFile out(paths[i]);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
             writeFailed(paths[i], out.errorString());
+        const auto unpackFailed = [&] {
+            const int error = errno;
+            throw EExtractWriteError(
+                QStringLiteral("The entry \"%1\" of the archive %2 cannot be unpacked to %3: %4. "
+                               "Nothing was imported.")
+                    .arg(names[i], FFileName, paths[i], writeFailure(out, error, folder))
+                    .toStdString());
+        };
         qint64 written = 0;
         while (const qint64 read = readBlock(entry.get(), names[i], block.data(), block.size())) {
             CheckReadSize(written + read, names[i]);
+            errno = 0;
             if (out.write(block.constData(), read) != read)
-                writeFailed(paths[i], out.errorString());
+                unpackFailed();
             written += read;
         }
+        errno = 0;
         if (!out.flush())
-            writeFailed(paths[i], out.errorString());
+            unpackFailed();
         out.close();
         zip_stat_t stat;
         zip_stat_init(&stat);

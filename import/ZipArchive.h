@@ -67,6 +67,7 @@ private:
     struct TCloser {
         void operator()(zip* archive) const;
     };
+    QString FFileName;
     std::unique_ptr<zip, TCloser> FArchive;
     qint64 FMaxEntrySize;
 };

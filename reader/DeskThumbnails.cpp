@@ -22,14 +22,33 @@ namespace {
 // Enough of the stream to tell two stored pages apart: the BMP header and the first rows.
 constexpr int kKeyHeadBytes = 16 * 1024;
 
-// Row, title, length and head of the stored bytes: a deleted title's ID and name can come back
-// with a different first page, and then the length or the head differ.
+constexpr QFile::Permissions kOwnerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions kOwnerOnlyFolder = kOwnerOnlyFile | QFile::ExeOwner;
+
+// The start of every file name of a title: a title may hold any character, its hash none that a
+// file name cannot.
+QString titleKey(const QString& title) {
+    return QString::fromLatin1(QCryptographicHash::hash(title.toUtf8(), QCryptographicHash::Sha1)
+                                   .toHex()
+                                   .left(16)) +
+           '-';
+}
+
+// Title key, then row, title, length and head of the stored bytes: a deleted title's ID and name
+// can come back with a different first page, and then the length or the head differ.
 QString keyFileName(const TDeskRow& row, const TStoredPageReader& page) {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     hash.addData(QByteArray::number(row.ID) + '\n' + row.TITLE.toUtf8() + '\n' +
                  QByteArray::number(page.Size()) + '\n');
     hash.addData(page.Head(kKeyHeadBytes));
-    return QString::fromLatin1(hash.result().toHex()) + QStringLiteral(".png");
+    return titleKey(row.TITLE) + QString::fromLatin1(hash.result().toHex()) +
+           QStringLiteral(".png");
+}
+
+void removeFiles(const QString& folder, const QString& pattern) {
+    QDir dir(folder);
+    for (const QString& name : dir.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System))
+        dir.remove(name);
 }
 
 const QString kWidthKey = QStringLiteral("PageWidth");
@@ -42,16 +61,26 @@ QString TThumbnailCache::DefaultFolder() {
            QStringLiteral("/kivaro/thumbnails");
 }
 
-TThumbnailCache::TThumbnailCache(QString folder)
-    : FFolder(std::move(folder)) {}
+TThumbnailCache::TThumbnailCache(QString folder, TKeep keep)
+    : FFolder(std::move(folder))
+    , FKeep(keep) {}
+
+void TThumbnailCache::RemoveTitle(const QString& title, const QString& folder) {
+    removeFiles(folder, titleKey(title) + QStringLiteral("*.png"));
+}
+
+void TThumbnailCache::RemoveAll(const QString& folder) {
+    removeFiles(folder, QStringLiteral("*.png"));
+}
 
 TDeskThumbnail TThumbnailCache::Load(TStoredPageReader& pages, const TDeskRow& row) const {
     TDeskThumbnail result{row.ID, row.TITLE, {}, {}, {}};
     // An open blob keeps the file's read lock: it is closed as soon as its bytes are read.
     const auto closeBlob = qScopeGuard([&pages] { pages.Close(); });
     pages.Open(row.ID);
-    const QString file = FFolder + '/' + keyFileName(row, pages);
-    QImage cached(file, "PNG");
+    const bool files = FKeep == TKeep::Files;
+    const QString file = files ? FFolder + '/' + keyFileName(row, pages) : QString();
+    QImage cached = files ? QImage(file, "PNG") : QImage();
     const QSize page(cached.text(kWidthKey).toInt(), cached.text(kHeightKey).toInt());
     if (!cached.isNull() && page.isValid() &&
         cached.size() == thumbnailSize(page.width(), page.height())) {
@@ -70,13 +99,17 @@ TDeskThumbnail TThumbnailCache::Load(TStoredPageReader& pages, const TDeskRow& r
         result.Error = QString::fromUtf8(e.what());
         return result;
     }
+    if (!files)
+        return result;
     QImage toSave = result.Thumbnail;
     toSave.setText(kWidthKey, QString::number(result.Page.width()));
     toSave.setText(kHeightKey, QString::number(result.Page.height()));
-    // A cache that cannot be written only costs time at the next start.
-    if (QDir().mkpath(FFolder)) {
+    // A cache that cannot be written only costs time at the next start. The pictures are pages
+    // of the user's library: nobody else may list or read them.
+    if (QDir().mkpath(FFolder) && QFile::setPermissions(FFolder, kOwnerOnlyFolder)) {
         QSaveFile out(file);
-        if (out.open(QIODevice::WriteOnly) && toSave.save(&out, "PNG"))
+        if (out.open(QIODevice::WriteOnly) && out.setPermissions(kOwnerOnlyFile) &&
+            toSave.save(&out, "PNG"))
             out.commit();
     }
     return result;
@@ -97,6 +130,10 @@ TDeskThumbnails::TDeskThumbnails(QString databasePath, std::vector<TDeskRow> row
     , FJobCount(jobs) {
     qRegisterMetaType<TDeskThumbnail>();
     FWork->Rows = std::move(rows);
+}
+
+void TDeskThumbnails::SetCache(const TThumbnailCache& cache) {
+    FWork->Cache = cache;
 }
 
 void TDeskThumbnails::Start() {

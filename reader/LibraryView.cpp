@@ -203,6 +203,12 @@ void TLibraryView::LoadThumbnails(std::vector<TDeskRow> rows) {
     if (rows.empty())
         return;
     auto* loader = new TDeskThumbnails(FStore.FileName(), std::move(rows), this);
+    if (BehindPassword()) {
+        // Files written before the password was set go as well.
+        TThumbnailCache::RemoveAll();
+        loader->SetCache(
+            TThumbnailCache(TThumbnailCache::DefaultFolder(), TThumbnailCache::TKeep::InMemory));
+    }
     connect(loader, &TDeskThumbnails::Ready, this, [this](const TDeskThumbnail& thumbnail) {
         PlaceThumbnail(thumbnail);
         FDesk->update();
@@ -210,6 +216,15 @@ void TLibraryView::LoadThumbnails(std::vector<TDeskRow> rows) {
     connect(loader, &TDeskThumbnails::Finished, this, [this, loader] { LoaderFinished(loader); });
     FLoaders.push_back(loader);
     loader->Start();
+}
+
+bool TLibraryView::BehindPassword() const {
+    try {
+        return !FStore.ReadPassword().isEmpty();
+    } catch (const std::exception&) {
+        // A password that cannot be read may be there: the thumbnails stay in memory.
+        return true;
+    }
 }
 
 void TLibraryView::PlaceThumbnail(const TDeskThumbnail& thumbnail) {
@@ -296,7 +311,9 @@ void TLibraryView::DeleteExecute() {
     const int selected = SelectedTitle();
     if (selected < 0)
         return;
-    FStore.DeleteTitle(FModel->Entry(selected).Title);
+    const QString title = FModel->Entry(selected).Title;
+    FStore.DeleteTitle(title);
+    TThumbnailCache::RemoveTitle(title);
     FModel->Remove(selected);
     ClearTitleSelection();
     PaintBox1Paint();

@@ -64,6 +64,8 @@ private:
     void DrawDesk(QWidget& desk);
     TThumbRect PlaceFor(QSize page);
     void LoadThumbnails(std::vector<TDeskRow> rows);
+    // True while a start-up password is set: no thumbnail then goes to a file.
+    bool BehindPassword() const;
     void PlaceThumbnail(const TDeskThumbnail& thumbnail);
     void LoaderFinished(TDeskThumbnails* loader);
     void StopLoaders();

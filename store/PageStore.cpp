@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringList>
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -95,6 +98,13 @@ bool isBusy(const SQLite::Exception& error) {
     return (error.getErrorCode() & 0xff) == SQLITE_BUSY;
 }
 
+bool isFull(const SQLite::Exception& error) {
+    return (error.getErrorCode() & 0xff) == SQLITE_FULL;
+}
+
+const QString kFullReason =
+    QStringLiteral("the disk (or the file's size limit) has no room left for it");
+
 // Who kept the file locked, as the busy messages say it.
 QString lockHolder(const QString& path) {
     return lockedByAnotherProgram(path) ? QStringLiteral("another program")
@@ -107,10 +117,33 @@ template <typename Change> void lockAware(const QString& path, Change&& change) 
     try {
         change();
     } catch (const SQLite::Exception& error) {
-        if (isBusy(error))
-            throw EStoreBusyError(storeBusyMessage(path).toStdString());
-        throw;
+        raiseStoreError(error, path);
     }
+}
+
+// The columns every statement names; a file whose table lacks one cannot be used.
+constexpr std::array kPageColumns{"ID", "PAGE_ID", "IMAGE", "TITLE_ID", "TITLE", "SUBIMAGE"};
+
+QStringList missingPageColumns(SQLite::Database& db) {
+    SQLite::Statement info(db, "pragma table_info(pdfdatabase)");
+    QStringList present;
+    while (info.executeStep())
+        present << QString::fromUtf8(info.getColumn(1).getText()).toUpper();
+    QStringList missing;
+    for (const char* column : kPageColumns) {
+        if (!present.contains(QLatin1String(column)))
+            missing << QLatin1String(column);
+    }
+    return missing;
+}
+
+// A new file is made by hand, so that SQLite (and its journal, which takes the file's mode)
+// starts from a mode only the user can read; an existing file keeps its own.
+void createPrivateFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0)
+        ::close(fd);
 }
 
 } // namespace
@@ -150,6 +183,8 @@ SQLite::Database openStoreConnection(const QString& path, int flags) {
 }
 
 QString storeErrorReason(const SQLite::Exception& error, const QString& path) {
+    if (isFull(error))
+        return kFullReason;
     if (isBusy(error))
         return QStringLiteral("%1 has kept it locked for more than %2 seconds")
             .arg(lockHolder(path))
@@ -162,6 +197,19 @@ QString storeBusyMessage(const QString& path) {
                           "seconds. Nothing was written.")
         .arg(path, lockHolder(path))
         .arg(kStoreBusyTimeoutMs / 1000);
+}
+
+void raiseStoreError(const SQLite::Exception& error, const QString& path) {
+    if (isBusy(error))
+        throw EStoreBusyError(storeBusyMessage(path).toStdString());
+    if (isFull(error))
+        throw EStoreFullError(QStringLiteral("The database %1 cannot take the change: %2. Nothing "
+                                             "was changed.")
+                                  .arg(path, kFullReason)
+                                  .toStdString());
+    if ((error.getErrorCode() & 0xff) == SQLITE_READONLY)
+        throw readOnly(path);
+    throw error;
 }
 
 qint64 countPages(SQLite::Database& db) {
@@ -194,7 +242,8 @@ QByteArray blobBytes(const SQLite::Column& column) {
 // --- TPageInsert -----------------------------------------------------------------------------
 
 TPageInsert::TPageInsert(SQLite::Database& db)
-    : FTransaction(db, SQLite::TransactionBehavior::IMMEDIATE)
+    : FPath(QString::fromStdString(db.getFilename()))
+    , FTransaction(db, SQLite::TransactionBehavior::IMMEDIATE)
     , FInsert(db, kInsertPage) {}
 
 void TPageInsert::Add(const TPageRow& row) {
@@ -204,13 +253,21 @@ void TPageInsert::Add(const TPageRow& row) {
     FInsert.bind(":title_id", row.TITLE_ID);
     FInsert.bind(":title", utf8(row.TITLE));
     FInsert.bind(":subimage", row.SUBIMAGE);
-    FInsert.exec();
+    try {
+        FInsert.exec();
+    } catch (const SQLite::Exception& error) {
+        raiseStoreError(error, FPath);
+    }
     FInsert.reset();
     FInsert.clearBindings();
 }
 
 void TPageInsert::Commit() {
-    FTransaction.commit();
+    try {
+        FTransaction.commit();
+    } catch (const SQLite::Exception& error) {
+        raiseStoreError(error, FPath);
+    }
 }
 
 // --- TDataModule4 ----------------------------------------------------------------------------
@@ -250,7 +307,11 @@ void TDataModule4::EnsureFolder() const {
     std::error_code error;
     if (std::filesystem::is_directory(folder, error))
         return;
-    std::filesystem::create_directories(folder, error);
+    // Only the user may list the folder of every page and the password; its parents are the
+    // user's own business.
+    std::filesystem::create_directories(folder.parent_path(), error);
+    if (!error && ::mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST)
+        error = std::error_code(errno, std::generic_category());
     if (error)
         throw EStoreFolderError(QString("The folder %1 could not be created: %2")
                                     .arg(QString::fromStdString(folder.string()),
@@ -260,6 +321,7 @@ void TDataModule4::EnsureFolder() const {
 
 void TDataModule4::OpenConnection() {
     FReadOnly = fileIsReadOnly(FPath);
+    createPrivateFile(FPath);
     try {
         FDConnection1 = std::make_unique<SQLite::Database>(
             ::openStoreConnection(FPath, FReadOnly ? SQLite::OPEN_READONLY
@@ -284,6 +346,15 @@ void TDataModule4::RequireWritable() const {
 void TDataModule4::CreateMissingTables() {
     const bool hasPages = FDConnection1->tableExists("pdfdatabase");
     const bool hasSettings = FDConnection1->tableExists("settings");
+    // Checked before anything is added, so that such a file is left exactly as it was.
+    if (hasPages) {
+        const QStringList missing = missingPageColumns(*FDConnection1);
+        if (!missing.isEmpty())
+            throw unusable(FPath, QStringLiteral("its table pdfdatabase lacks the column(s) %1 "
+                                                 "that Kivaro reads and writes. Nothing was "
+                                                 "changed.")
+                                      .arg(missing.join(QStringLiteral(", "))));
+    }
     if (hasPages && hasSettings)
         return;
     // A new file gives the pages of deleted titles back; an existing one keeps its settings.

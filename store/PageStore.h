@@ -39,6 +39,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The disk (or a size limit of the file) has no room for a change; nothing was changed.
+class EStoreFullError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // How long every connection waits for another program's lock before it gives up.
 inline constexpr int kStoreBusyTimeoutMs = 5000;
 
@@ -50,6 +56,9 @@ bool lockedByAnotherProgram(const QString& path);
 QString storeErrorReason(const SQLite::Exception& error, const QString& path);
 // The message of EStoreBusyError for the database file at path.
 QString storeBusyMessage(const QString& path);
+// The one translation of a failed change of the file at path into the store's own errors: a lock
+// that outlasted the wait, a full disk, a read-only file. Any other failure is raised as it came.
+[[noreturn]] void raiseStoreError(const SQLite::Exception& error, const QString& path);
 
 // The bytes of a BLOB column (empty for NULL).
 QByteArray blobBytes(const SQLite::Column& column);
@@ -81,6 +90,7 @@ public:
     void Commit();
 
 private:
+    QString FPath;
     SQLite::Transaction FTransaction;
     SQLite::Statement FInsert;
 };

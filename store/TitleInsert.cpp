@@ -1,9 +1,8 @@
-// A new title's rows on a connection of its own, with another program's lock told in words.
+// A new title's rows on a connection of its own, with another program's lock and a full disk told
+// in words.
 #include "store/TitleInsert.h"
 
 #include "store/PageStore.h"
-
-#include <sqlite3.h>
 
 #include <optional>
 
@@ -16,18 +15,11 @@ struct TTitleInsert::TConnection {
 
 namespace {
 
-// Raised by SQLite when the wait for another connection's lock ran out.
-bool isBusy(const SQLite::Exception& error) {
-    return (error.getErrorCode() & 0xff) == SQLITE_BUSY;
-}
-
 template <typename Step> auto lockTold(const QString& path, Step&& step) {
     try {
         return step();
     } catch (const SQLite::Exception& error) {
-        if (isBusy(error))
-            throw EStoreBusyError(storeBusyMessage(path).toStdString());
-        throw;
+        raiseStoreError(error, path);
     }
 }
 

@@ -1,5 +1,6 @@
 // The ZIP reader on its own: entries that declare or hold more than a page picture can be are
-// refused before extraction writes them, and a read for the preview stops at the same limit.
+// refused before extraction writes them, a read for the preview stops at the same limit, and a
+// full disk is told in words.
 #include "import/ZipArchive.h"
 #include "tests/support/ImportFixtures.h"
 
@@ -13,6 +14,7 @@ private slots:
     void oversizedEntriesAreRefused_data();
     void oversizedEntriesAreRefused();
     void entryAtTheLimitIsRead();
+    void fullDiskIsToldInWords();
 
 private:
     QTemporaryDir FDir;
@@ -64,6 +66,27 @@ void TestZipArchive::entryAtTheLimitIsRead() {
     const QString folder = FDir.filePath("limit");
     zip.ExtractTo(folder, [](const QString&, qint64, qint64) {});
     QCOMPARE(QFileInfo(folder + "/p.bmp").size(), 4096);
+}
+
+// The entry's file in the folder leads to /dev/full, whose every write fails as a full disk's does.
+void TestZipArchive::fullDiskIsToldInWords() {
+    if (!QFileInfo::exists("/dev/full"))
+        QSKIP("no /dev/full");
+    const QString archive = FDir.filePath("full.zip");
+    writeZip(archive, {{"p.bmp", QByteArray(4096, 'p')}});
+    const QString folder = FDir.filePath("full");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::link("/dev/full", folder + "/p.bmp"));
+    const TZipArchive zip(archive);
+    try {
+        zip.ExtractTo(folder, [](const QString&, qint64, qint64) {});
+        QFAIL("an entry was written to a full disk");
+    } catch (const EExtractWriteError& e) {
+        QCOMPARE(QString::fromUtf8(e.what()),
+                 QString("The entry \"p.bmp\" of the archive %1 cannot be unpacked to %2/p.bmp: "
+                         "the disk is full. Nothing was imported.")
+                     .arg(archive, folder));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestZipArchive)

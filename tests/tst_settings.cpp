@@ -8,13 +8,17 @@
 #include "app/SettingsPage.h"
 #include "app/Startup.h"
 #include "app/Widgets.h"
+#include "reader/DeskThumbnails.h"
+#include "reader/LibraryView.h"
 #include "store/PageStore.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/OtherProgram.h"
+#include "tests/support/PageRows.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WindowFixture.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,9 +120,17 @@ void TestSettings::passwordChanges() {
     QFETCH(QString, oldPassword);
     QFETCH(QString, newPassword);
     QFETCH(bool, changes);
+    appendTitle(home->databasePath(), "Book", 1);
     open(stored);
+    library().WaitForDesk();
+    const auto thumbnailFiles = [] {
+        return QDir(TThumbnailCache::DefaultFolder()).entryList(QDir::Files).size();
+    };
+    QCOMPARE(thumbnailFiles(), stored.isEmpty() ? 1 : 0);
     const QString message = change(oldPassword, newPassword);
     const QString expected = changes ? newPassword : stored;
+    // A password set on the page takes the files at once; none was written behind one.
+    QCOMPARE(thumbnailFiles(), 0);
     QCOMPARE(Form1->Settings->CurrentPassword(), expected);
     QCOMPARE(DataModule4->ReadPassword(), expected);
     QCOMPARE(TDataModule4().ReadPassword(), expected); // written to the file at once

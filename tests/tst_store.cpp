@@ -1,6 +1,6 @@
 // The page store against real database files in a temporary HOME: opening and creation,
-// damaged or locked files and who holds the lock, the password row, the desk query, deletion,
-// numbering, the insert transaction and the title fetch.
+// damaged, foreign or locked files and who holds the lock, private modes, a full disk, the
+// password row, the desk query, deletion, numbering, the insert transaction and the title fetch.
 #include "store/PageCache.h"
 #include "store/PageStore.h"
 #include "store/TitleFetch.h"
@@ -16,9 +16,19 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <sys/stat.h>
+
 #include <optional>
 
 namespace {
+
+// The permission bits of a file or folder.
+int modeOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
+}
 
 struct Column {
     QString name;
@@ -79,6 +89,7 @@ private slots:
     void firstStartCreatesFolderFileAndTables_data();
     void firstStartCreatesFolderFileAndTables();
     void folderThatCannotBeMadeIsReported();
+    void fullDiskIsToldAndChangesNothing();
     void missingSettingsTableIsAddedAndPagesKept();
     void unusableFileIsReportedAndLeftUntouched_data();
     void unusableFileIsReportedAndLeftUntouched();
@@ -107,12 +118,19 @@ void TestStore::firstStartCreatesFolderFileAndTables_data() {
     QTest::newRow("no Kivaro folder") << false;
 }
 
+// The folder and the file hold every page and the password: only the user may read them,
+// whatever the umask lets other files be.
 void TestStore::firstStartCreatesFolderFileAndTables() {
     QFETCH(bool, folderExists);
+    const mode_t umaskBefore = ::umask(022);
+    const auto restoreUmask = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
     TempHome home(folderExists);
     TDataModule4 store;
     QCOMPARE(store.FileName(), home.databasePath());
     QVERIFY(QFile::exists(home.databasePath()));
+    QCOMPARE(modeOf(home.databasePath()), 0600);
+    if (!folderExists)
+        QCOMPARE(modeOf(home.kivaroPath()), 0700);
     QCOMPARE(store.ReadPassword(), QString());
 
     const std::vector<Column> pages = columns(home.databasePath(), "pdfdatabase");
@@ -148,6 +166,31 @@ void TestStore::folderThatCannotBeMadeIsReported() {
     }
 }
 
+// A file that may not grow fails as on a full disk: the insert rolls back and says so in words.
+void TestStore::fullDiskIsToldAndChangesNothing() {
+    TempHome home;
+    appendTitle(home.databasePath(), "Kept", 2);
+    const QByteArray before = fileHash(home.databasePath());
+    {
+        SQLite::Database db(home.databasePath().toStdString(), SQLite::OPEN_READWRITE);
+        const int pages = db.execAndGet("pragma page_count").getInt();
+        db.exec("pragma max_page_count = " + std::to_string(pages + 2));
+        try {
+            TPageInsert insert(db);
+            insert.Add({3, 1, bulkyImage(1), 2, "Too big", 0});
+            insert.Commit();
+            QFAIL("a row larger than the room left was written");
+        } catch (const EStoreFullError& e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QString("The database %1 cannot take the change: the disk (or the file's "
+                             "size limit) has no room left for it. Nothing was changed.")
+                         .arg(QFileInfo(home.databasePath()).canonicalFilePath()));
+        }
+    }
+    QCOMPARE(fileHash(home.databasePath()), before);
+}
+
+// An existing file keeps the mode its user gave it.
 void TestStore::missingSettingsTableIsAddedAndPagesKept() {
     TempHome home;
     appendTitle(home.databasePath(), "Kept", 3);
@@ -155,9 +198,11 @@ void TestStore::missingSettingsTableIsAddedAndPagesKept() {
         SQLite::Database db(home.databasePath().toStdString(), SQLite::OPEN_READWRITE);
         db.exec("drop table settings");
     }
+    QVERIFY(::chmod(QFile::encodeName(home.databasePath()).constData(), 0640) == 0);
     TDataModule4 store;
     QCOMPARE(store.ReadPassword(), QString());
     QCOMPARE(rowCount(home.databasePath()), 3);
+    QCOMPARE(modeOf(home.databasePath()), 0640);
     QCOMPARE(columns(home.databasePath(), "settings").size(), size_t(1));
 }
 
@@ -172,6 +217,10 @@ void TestStore::unusableFileIsReportedAndLeftUntouched_data() {
     QTest::newRow("locked by a connection of Kivaro's own")
         << "own lock"
         << "Kivaro itself has kept it locked for more than 5 seconds";
+    QTest::newRow("page table of another program")
+        << "foreign table"
+        << "its table pdfdatabase lacks the column(s) PAGE_ID, IMAGE, TITLE_ID, SUBIMAGE that "
+           "Kivaro reads and writes. Nothing was changed.";
 }
 
 void TestStore::unusableFileIsReportedAndLeftUntouched() {
@@ -185,6 +234,12 @@ void TestStore::unusableFileIsReportedAndLeftUntouched() {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(
             QByteArray("This is no database, just text that happens to be here.\n").repeated(200));
+    } else if (kind == "foreign table") {
+        // No settings table either: the store must not add it to a file it cannot use.
+        SQLite::Database db(home.databasePath().toStdString(),
+                            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("create table pdfdatabase (id integer primary key, title text);"
+                "insert into pdfdatabase values (1, 'theirs')");
     } else if (kind == "locked") {
         appendTitle(home.databasePath(), "Locked", 2);
         otherProgram.emplace(home.databasePath(), TOtherProgramLock::TKind::Exclusive);

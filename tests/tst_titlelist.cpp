@@ -1,6 +1,7 @@
 // The main window's library page against a real store: thumbnail geometry, list order and
 // duplicates, the desk drawing, drag and drop, deletion, refused tab clicks, the help page's
-// ways back, the scratch folder removed at start and a first page that cannot be decoded.
+// ways back, the scratch folder removed at start, a first page that cannot be decoded and the
+// thumbnail files: private, gone with their title, never written behind a password.
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
@@ -29,6 +30,9 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <optional>
 
 #include <csignal>
@@ -82,6 +86,8 @@ private slots:
     void undecodableFirstPageIsReportedOnceAndFramedEmpty();
     void deskShowsTheStoredFirstPageWhateverTheCache_data();
     void deskShowsTheStoredFirstPageWhateverTheCache();
+    void thumbnailFilesArePrivateAndGoWithTheirTitle_data();
+    void thumbnailFilesArePrivateAndGoWithTheirTitle();
 
 private:
     void open() {
@@ -460,6 +466,52 @@ void TestTitleList::deskShowsTheStoredFirstPageWhateverTheCache() {
     QVERIFY(reports.isEmpty());
     // The cache holds what the desk showed, for the next start.
     QVERIFY(QDir(folder).entryList(QDir::Files).size() >= 2);
+}
+
+void TestTitleList::thumbnailFilesArePrivateAndGoWithTheirTitle_data() {
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("filesShown");
+    QTest::newRow("no password") << "" << 2;
+    // The pages stay in the database file alone: files of a start without it go as well.
+    QTest::newRow("start-up password") << "secret" << 0;
+}
+
+void TestTitleList::thumbnailFilesArePrivateAndGoWithTheirTitle() {
+    QFETCH(QString, password);
+    QFETCH(int, filesShown);
+    const mode_t umaskBefore = ::umask(022);
+    const auto restoreUmask = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
+    appendTitle(home->databasePath(), "Keep", {{makePage(40, 40, Qt::red), 0}});
+    appendTitle(home->databasePath(), "Gone", {{makePage(40, 40, Qt::green), 0}});
+    open();
+    library().WaitForDesk();
+    const QString folder = TThumbnailCache::DefaultFolder();
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+    if (!password.isEmpty()) {
+        windows.reset();
+        DataModule4.reset();
+        TDataModule4().WritePassword(password);
+        openWindows(password);
+        library().WaitForDesk();
+    }
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    QCOMPARE(files.size(), filesShown);
+    QCOMPARE(QFileInfo(folder).permissions(), QFile::ReadOwner | QFile::WriteOwner |
+                                                  QFile::ExeOwner | QFile::ReadUser |
+                                                  QFile::WriteUser | QFile::ExeUser);
+    for (const QString& file : files)
+        QCOMPARE(QFileInfo(folder + '/' + file).permissions(),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    QVERIFY(!library().Model().Entry(1).Thumbnail.isNull());
+
+    library().SelectTitle(1);
+    Form1->Delete->trigger();
+    QCOMPARE(listed(), QStringList({"Keep"}));
+    const QStringList left = QDir(folder).entryList(QDir::Files);
+    QCOMPARE(left.size(), std::min(filesShown, 1));
+    if (!left.isEmpty())
+        QVERIFY(files.contains(left.first()));
+    QVERIFY(reports.isEmpty());
 }
 
 QTEST_MAIN(TestTitleList)
