@@ -112,7 +112,9 @@ void TImportAction::Finish(const TImportResult& result, const QString& failure) 
         return;
     }
     if (result.NothingToImport)
-        FLibrary.ShowNote(nothingToImportMessage(FFileName), kStatusMessageMs);
+        FLibrary.ShowNote(nothingToImportMessage(FFileName, result.Skipped), kStatusMessageMs);
+    else if (!result.Skipped.isEmpty())
+        FLibrary.ShowNote(skippedEntriesMessage(result.Skipped), kStatusMessageMs);
     if (!manners.RebuildsTitleList && result.Pages > 0)
         Guarded([&] { FLibrary.AddTitle(FTitle, result.FirstPageSize); });
 }

@@ -10,8 +10,12 @@
 #include "gs/GS_Converter.h"
 #include "gs/GS_Errors.h"
 
+#include "import/PageEncoder.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <memory>
@@ -149,30 +153,56 @@ TImportResult importPdfPages(TGS_PdfConverter& converter, const QString& fileNam
     return stream.Finish(completed);
 }
 
+QSize checkedEntryPictureSize(const TZipArchive& archive, qint64 index, const QString& name,
+                              const QString& fileName) {
+    const auto undecodable = [&](const QString& reason) {
+        return EPictureDecodeError(QStringLiteral("The picture \"%1\" of the archive %2 cannot "
+                                                  "be decoded: %3; nothing was imported.")
+                                       .arg(name, fileName, reason)
+                                       .toStdString());
+    };
+    if (index < 0)
+        throw undecodable(QStringLiteral("it is no longer in the archive"));
+    const QSize size = archive.DeclaredPictureSize(index, pageImageFormat(name));
+    if (!size.isValid())
+        throw undecodable(QStringLiteral("its start declares no picture size"));
+    checkPageSize(size, QStringLiteral("The picture \"%1\"").arg(name));
+    return size;
+}
+
+qint64 pictureUnpackBound(QSize size, const QByteArray& format) {
+    // A small picture's file is mostly header and metadata; an SVG's is its whole document.
+    const qint64 allowance = format == "svg" ? kSvgHeaderWindow : kHeaderWindow;
+    return qint64(size.width()) * size.height() * 4 + allowance;
+}
+
 TImportResult importZipPages(const QString& fileName, const QStringList& entries,
                              const QString& scratch, TTitleWriter& writer,
                              const TImportEvents& events) {
-    makeScratchFolder(scratch);
     report(events.Total, int(entries.size()));
     const TZipArchive archive(fileName);
-    archive.ExtractTo(scratch, [&](const QString&, qint64 compressed, qint64 position) {
-        stopWhenCancelled(events);
-        report(events.Rendered, extractionBarValue(position, compressed));
-    });
-    // Every page is measured first, so that a picture the reader could not show refuses the
-    // archive before any page is decoded.
+    // Every picture is measured from its header first, so that an entry the reader could not
+    // show refuses the archive before anything is unpacked; what the pictures declare bounds
+    // what the extraction may write.
     QStringList pictures;
+    QSet<QString> wanted;
+    qint64 budget = QFileInfo(fileName).size();
     for (const QString& name : entries) {
-        const QString path = scratchPathOf(scratch, name);
-        if (isPageImageName(name)) {
-            checkPageSize(declaredPictureSize(path),
-                          QStringLiteral("The picture \"%1\"").arg(name));
-            pictures << path;
-        } else {
-            // A folder is not deleted, and that failure is of no interest.
-            QFile::remove(path);
-        }
+        if (!isPageImageName(name))
+            continue;
+        stopWhenCancelled(events);
+        const QSize size = checkedEntryPictureSize(archive, archive.IndexOf(name), name, fileName);
+        budget += pictureUnpackBound(size, pageImageFormat(name));
+        pictures << scratchPathOf(scratch, name);
+        wanted.insert(name);
     }
+    makeScratchFolder(scratch);
+    archive.ExtractTo(scratch,
+                      [&](const QString&, qint64 compressed, qint64 position) {
+                          stopWhenCancelled(events);
+                          report(events.Rendered, extractionBarValue(position, compressed));
+                      },
+                      {[&wanted](const QString& name) { return wanted.contains(name); }, budget});
     for (const QString& picture : std::as_const(pictures)) {
         stopWhenCancelled(events);
         writer.AddPicture(picture);
@@ -181,5 +211,5 @@ TImportResult importZipPages(const QString& fileName, const QStringList& entries
     // An entry list used up by an earlier import finds no pages in an archive that has some.
     const QStringList names = archive.EntryNames();
     return {writer.PagesAdded(), writer.FirstPageSize(),
-            std::none_of(names.begin(), names.end(), isPageImageName)};
+            std::none_of(names.begin(), names.end(), isPageImageName), skippedEntries(entries)};
 }

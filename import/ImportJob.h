@@ -3,6 +3,8 @@
 // and cancellation between pages.
 #pragma once
 
+#include "import/ImportRules.h"
+
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -13,6 +15,7 @@
 class QScreen;
 class TGS_PdfConverter;
 class TTitleWriter;
+class TZipArchive;
 
 // A PDF that looks like one but gives no page, or a run that Ghostscript ended at an error it
 // does not recover from: Ghostscript's own error text.
@@ -58,6 +61,8 @@ struct TImportResult {
     QSize FirstPageSize;
     // The file holds nothing to import: not a PDF at all, or an archive without page images.
     bool NothingToImport = false;
+    // Entries of an archive that gave no page, folders left out, in the archive's order.
+    QList<TSkippedEntry> Skipped = {};
 };
 
 // Renders the PDF with the converter (set up by the caller for the display device) and hands each
@@ -66,6 +71,16 @@ struct TImportResult {
 // that gives no page or a run that Ghostscript ended at an error, or the error that ended it.
 TImportResult importPdfPages(TGS_PdfConverter& converter, const QString& fileName,
                              TTitleWriter& writer, const TImportEvents& events);
+
+// The size that the archive's page image entry declares in its header, read before anything else
+// of it. Raises EPictureDecodeError when it declares none, EPageTooLargeError when a side is
+// longer than a page can be.
+QSize checkedEntryPictureSize(const TZipArchive& archive, qint64 index, const QString& name,
+                              const QString& fileName);
+
+// Bytes a picture of that size and format may unpack to: its pixels at 4 bytes each, and room for
+// its header and metadata as far as its size is looked for.
+qint64 pictureUnpackBound(QSize size, const QByteArray& format);
 
 // Extracts the archive into the scratch folder and hands every entry that is a page image to the
 // title writer, in the order of entries; the caller commits. Other extracted files are deleted at

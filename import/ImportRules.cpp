@@ -10,6 +10,8 @@
 namespace {
 
 constexpr qint64 kMaxRowNumber = std::numeric_limits<qint32>::max();
+// Skipped entries named in the status bar; the rest are counted.
+constexpr qsizetype kNamedSkippedEntries = 3;
 
 // The seven page image extensions, in their order, with Qt's decoder for each.
 struct TPageImageExtension {
@@ -57,10 +59,55 @@ bool isZipArchiveName(const QString& name) {
     return extension == QLatin1String(".zip") || extension == QLatin1String(".cbz");
 }
 
-QString nothingToImportMessage(const QString& fileName) {
-    return QStringLiteral("%1 is neither a PDF nor an archive with page images: nothing was "
-                          "imported.")
-        .arg(fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1));
+QList<TSkippedEntry> skippedEntries(const QStringList& entries) {
+    QList<TSkippedEntry> skipped;
+    for (const QString& name : entries) {
+        if (name.endsWith(QLatin1Char('/')) || isPageImageName(name))
+            continue;
+        skipped.append({name, pageImageFormat(name).isEmpty() ? TSkipReason::NotPageImage
+                                                              : TSkipReason::CapitalExtension});
+    }
+    return skipped;
+}
+
+QString skippedEntriesMessage(const QList<TSkippedEntry>& skipped) {
+    QStringList named;
+    for (const TSkippedEntry& entry :
+         skipped.first(std::min<qsizetype>(skipped.size(), kNamedSkippedEntries))) {
+        named << QStringLiteral("%1 (%2)").arg(entry.Name,
+                                               entry.Reason == TSkipReason::CapitalExtension
+                                                   ? QStringLiteral("extension in capitals")
+                                                   : QStringLiteral("not a page image"));
+    }
+    const QString more =
+        skipped.size() > kNamedSkippedEntries
+            ? QStringLiteral(" and %1 more").arg(skipped.size() - kNamedSkippedEntries)
+            : QString();
+    return QStringLiteral("%1 %2 skipped: %3%4")
+        .arg(skipped.size())
+        .arg(skipped.size() == 1 ? QStringLiteral("entry") : QStringLiteral("entries"))
+        .arg(named.join(QStringLiteral(", ")), more);
+}
+
+QString nothingToImportMessage(const QString& fileName, const QList<TSkippedEntry>& skipped) {
+    const QString name = fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1);
+    QStringList capitals;
+    for (const TSkippedEntry& entry : skipped) {
+        if (entry.Reason == TSkipReason::CapitalExtension)
+            capitals << entry.Name;
+    }
+    if (capitals.isEmpty())
+        return QStringLiteral("%1 is neither a PDF nor an archive with page images: nothing was "
+                              "imported.")
+            .arg(name);
+    const QString first = capitals.first(std::min<qsizetype>(capitals.size(), kNamedSkippedEntries))
+                              .join(QStringLiteral(", "));
+    return QStringLiteral("Every picture of %1 was skipped for the capitals in its extension "
+                          "(%2%3); only lower-case extensions are imported: nothing was imported.")
+        .arg(name, first,
+             capitals.size() > kNamedSkippedEntries
+                 ? QStringLiteral(" and %1 more").arg(capitals.size() - kNamedSkippedEntries)
+                 : QString());
 }
 
 QString titleFromFileName(const QString& path) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QSize>
 #include <QString>
 
@@ -39,9 +40,29 @@ QByteArray pageImageFormat(const QString& name);
 // A ZIP archive by its name: ".zip", or ".cbz" (a comic book archive), in any letter case.
 bool isZipArchiveName(const QString& name);
 
+// Why an archive entry gave no page.
+enum class TSkipReason {
+    // A page image extension written in capitals (".JPG"): only the exact lower-case one is taken.
+    CapitalExtension,
+    NotPageImage,
+};
+
+struct TSkippedEntry {
+    QString Name;
+    TSkipReason Reason;
+    bool operator==(const TSkippedEntry&) const = default;
+};
+
+// The entries that give no page, in their order; folder entries are no pages and not listed.
+QList<TSkippedEntry> skippedEntries(const QStringList& entries);
+
+// The status bar's word after an import that left entries out: how many, and the first few with
+// their reasons.
+QString skippedEntriesMessage(const QList<TSkippedEntry>& skipped);
+
 // The status bar's word on a file that gave nothing to import: neither a PDF nor an archive with
-// page images.
-QString nothingToImportMessage(const QString& fileName);
+// page images, or an archive whose pictures were all skipped for the capitals of their extension.
+QString nothingToImportMessage(const QString& fileName, const QList<TSkippedEntry>& skipped = {});
 
 // The file's name without its folder and without its last extension.
 QString titleFromFileName(const QString& path);

@@ -3,18 +3,25 @@
 
 #include "import/ScratchFolder.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QStorageInfo>
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
 
 constexpr qint64 kReadBlock = 256 * 1024;
+// A picture's header is looked for in the first 4 KiB of the entry, then in ever longer starts up
+// to the window.
+constexpr qint64 kFirstHeaderRead = 4 * 1024;
+constexpr double kMiB = 1024.0 * 1024.0;
 
 struct TFileCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
@@ -77,13 +84,27 @@ void makeFolder(const QString& path) {
 
 } // namespace
 
+void checkFreeSpace(const QString& folder, qint64 needed, const QString& archiveName) {
+    const QStorageInfo disk(folder);
+    if (!disk.isValid() || disk.bytesAvailable() >= needed)
+        return;
+    throw EExtractSpaceError(QStringLiteral("The archive %1 cannot be unpacked: its pictures need "
+                                            "%2 MiB in %3, but only %4 MiB are free there; "
+                                            "nothing was imported.")
+                                 .arg(archiveName)
+                                 .arg(needed / kMiB, 0, 'f', 1)
+                                 .arg(folder)
+                                 .arg(disk.bytesAvailable() / kMiB, 0, 'f', 1)
+                                 .toStdString());
+}
+
 void TZipArchive::TCloser::operator()(zip* archive) const {
     zip_discard(archive);
 }
 
 TZipArchive::TZipArchive(const QString& fileName, qint64 maxEntrySize)
-    : FFileName(fileName)
-    , FMaxEntrySize(maxEntrySize) {
+    : FMaxEntrySize(maxEntrySize)
+    , FFileName(fileName) {
     int code = 0;
     zip_t* archive = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY, &code);
     if (!archive)
@@ -125,25 +146,98 @@ void TZipArchive::CheckDeclaredSize(qint64 index, const QString& name) const {
 }
 
 // The declared size may lie: the bytes actually inflated count as well.
-void TZipArchive::CheckReadSize(qint64 read, const QString& name) const {
+void TZipArchive::CheckReadSize(qint64 read, qint64 limit, const QString& name) const {
     if (read > FMaxEntrySize)
         Refuse(name, QStringLiteral("more than %1").arg(FMaxEntrySize));
+    if (read > limit)
+        throw EZipUnpackLimitError(
+            QStringLiteral("The archive entry \"%1\" of %2 holds more than its picture declares "
+                           "(%3 bytes); nothing was imported.")
+                .arg(name, FFileName)
+                .arg(limit)
+                .toStdString());
 }
 
 QByteArray TZipArchive::ReadEntry(qint64 index) const {
+    return ReadEntry(index, FMaxEntrySize);
+}
+
+QByteArray TZipArchive::ReadEntry(qint64 index, qint64 limit) const {
     const QString name = entryName(FArchive.get(), zip_uint64_t(index));
     CheckDeclaredSize(index, name);
     const TEntryFile file = openEntry(FArchive.get(), zip_uint64_t(index));
     QByteArray data;
     QByteArray block(kReadBlock, Qt::Uninitialized);
     while (const qint64 read = readBlock(file.get(), name, block.data(), block.size())) {
-        CheckReadSize(data.size() + read, name);
+        CheckReadSize(data.size() + read, limit, name);
         data.append(block.constData(), read);
     }
     return data;
 }
 
+// Qt's WebP and GIF readers refuse sequential devices: the start of the stream is read into a
+// buffer instead, and lengthened only while no size is found in it.
+QSize TZipArchive::DeclaredPictureSize(qint64 index, const QByteArray& format) const {
+    const QString name = entryName(FArchive.get(), zip_uint64_t(index));
+    const TEntryFile file = openEntry(FArchive.get(), zip_uint64_t(index));
+    const qint64 window = format == "svg" ? kSvgHeaderWindow : kHeaderWindow;
+    QByteArray head;
+    bool ended = false;
+    for (qint64 wanted = kFirstHeaderRead;; wanted = std::min(wanted * 4, window)) {
+        while (!ended && head.size() < wanted) {
+            const qsizetype had = head.size();
+            head.resize(wanted);
+            const qint64 read = readBlock(file.get(), name, head.data() + had, wanted - had);
+            head.resize(had + read);
+            ended = read == 0;
+        }
+        QBuffer buffer(&head);
+        buffer.open(QIODevice::ReadOnly);
+        const QSize size = QImageReader(&buffer, format).size();
+        if (size.isValid() || ended || head.size() >= window)
+            return size;
+    }
+}
+
+qint64 TZipArchive::IndexOf(const QString& name) const {
+    return zip_name_locate(FArchive.get(), name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
+}
+
+qint64 TZipArchive::DeclaredSize(qint64 index) const {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(FArchive.get(), zip_uint64_t(index), 0, &stat) != 0 ||
+        !(stat.valid & ZIP_STAT_SIZE))
+        return 0;
+    return qint64(std::min<zip_uint64_t>(stat.size, zip_uint64_t(FMaxEntrySize)));
+}
+
+// What the wanted entries declare must fit the budget and the disk before a byte is written.
+void TZipArchive::CheckRoom(const QString& folder, const QStringList& names,
+                            const TSelection& selection) const {
+    qint64 declared = 0;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (selection.Wanted(names[i]))
+            declared += DeclaredSize(i);
+    }
+    const QString archive = QFileInfo(FFileName).fileName();
+    if (declared > selection.Budget)
+        throw EZipUnpackLimitError(
+            QStringLiteral("The archive %1 declares %2 bytes for its pictures, more than their "
+                           "sizes allow (%3 bytes); nothing was imported.")
+                .arg(archive)
+                .arg(declared)
+                .arg(selection.Budget)
+                .toStdString());
+    checkFreeSpace(folder, declared, archive);
+}
+
 void TZipArchive::ExtractTo(const QString& folder, const TProgress& progress) const {
+    ExtractTo(folder, progress, {[](const QString&) { return true; }});
+}
+
+void TZipArchive::ExtractTo(const QString& folder, const TProgress& progress,
+                            const TSelection& selection) const {
     const QStringList names = EntryNames();
     QStringList paths;
     for (qsizetype i = 0; i < names.size(); ++i) {
@@ -152,8 +246,12 @@ void TZipArchive::ExtractTo(const QString& folder, const TProgress& progress) co
     }
 
     makeFolder(folder);
+    CheckRoom(folder, names, selection);
     QByteArray block(kReadBlock, Qt::Uninitialized);
+    qint64 unpacked = 0;
     for (qsizetype i = 0; i < names.size(); ++i) {
+        if (!selection.Wanted(names[i]))
+            continue;
         if (names[i].endsWith(QLatin1Char('/'))) {
             makeFolder(paths[i]);
             continue;
@@ -173,7 +271,16 @@ void TZipArchive::ExtractTo(const QString& folder, const TProgress& progress) co
         };
         qint64 written = 0;
         while (const qint64 read = readBlock(entry.get(), names[i], block.data(), block.size())) {
-            CheckReadSize(written + read, names[i]);
+            CheckReadSize(written + read, FMaxEntrySize, names[i]);
+            unpacked += read;
+            if (unpacked > selection.Budget)
+                throw EZipUnpackLimitError(
+                    QStringLiteral("The archive %1 unpacks to more than its pictures declare "
+                                   "(%2 bytes, at \"%3\"); nothing was imported.")
+                        .arg(QFileInfo(FFileName).fileName())
+                        .arg(selection.Budget)
+                        .arg(names[i])
+                        .toStdString());
             errno = 0;
             if (out.write(block.constData(), read) != read)
                 unpackFailed();

@@ -3,16 +3,23 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include "store/PageImage.h"
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
 struct zip;
+
+// How far into an entry its picture's size is looked for: a JPEG's may follow large metadata
+// blocks, and an SVG's needs the whole document.
+inline constexpr qint64 kHeaderWindow = 1024 * 1024;
+inline constexpr qint64 kSvgHeaderWindow = 16 * 1024 * 1024;
 
 // The archive cannot be opened or its directory read (not a ZIP file, damaged, missing).
 class EZipArchiveError : public std::runtime_error {
@@ -32,17 +39,39 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Extraction would write more than the archive's pictures declare, or more than the disk holds.
+class EZipUnpackLimitError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The folder's disk has less free space than the extraction needs.
+class EExtractSpaceError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // An extracted file or folder cannot be written.
 class EExtractWriteError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
+// Raises EExtractSpaceError, naming the archive, when the disk of the folder has fewer than
+// `needed` bytes free.
+void checkFreeSpace(const QString& folder, qint64 needed, const QString& archiveName);
+
 class TZipArchive {
 public:
     // Called once a file entry is written: its name, its compressed size (0 when the archive
     // does not record it) and the number of bytes written.
     using TProgress = std::function<void(const QString&, qint64, qint64)>;
+
+    // Which entries an extraction writes, and how many bytes it may write in all.
+    struct TSelection {
+        std::function<bool(const QString& name)> Wanted;
+        qint64 Budget = std::numeric_limits<qint64>::max();
+    };
 
     // Entries larger than maxEntrySize are refused: by default the largest file a page can be.
     explicit TZipArchive(const QString& fileName, qint64 maxEntrySize = kMaxPageBmpSize);
@@ -54,20 +83,35 @@ public:
     QStringList EntryNames() const;
     // The decompressed data of entry `index`, its checksum verified; never more than the limit.
     QByteArray ReadEntry(qint64 index) const;
+    // The same, refused once it holds more than `limit` bytes (at most the archive's limit).
+    QByteArray ReadEntry(qint64 index, qint64 limit) const;
+    // The picture size that the entry's header declares, found in the first kilobytes of its
+    // stream: nothing beyond them is inflated. Invalid when the header declares none.
+    QSize DeclaredPictureSize(qint64 index, const QByteArray& format) const;
+    // Index of the first entry of that name; -1 when there is none.
+    qint64 IndexOf(const QString& name) const;
     // Writes every entry below the folder (sub-folders made from "/" in the names, existing
     // files overwritten). All names and declared sizes are checked before anything is written;
     // an entry that holds more than the limit stops the extraction.
     void ExtractTo(const QString& folder, const TProgress& progress) const;
+    // Writes only the wanted entries. Refused with EZipUnpackLimitError before anything is
+    // written when their declared sizes exceed the budget or the folder's free space, and as soon
+    // as what they hold exceeds the budget.
+    void ExtractTo(const QString& folder, const TProgress& progress,
+                   const TSelection& selection) const;
 
 private:
     [[noreturn]] void Refuse(const QString& name, const QString& size) const;
     void CheckDeclaredSize(qint64 index, const QString& name) const;
-    void CheckReadSize(qint64 read, const QString& name) const;
+    void CheckReadSize(qint64 read, qint64 limit, const QString& name) const;
+    qint64 DeclaredSize(qint64 index) const;
+    void CheckRoom(const QString& folder, const QStringList& names,
+                   const TSelection& selection) const;
 
     struct TCloser {
         void operator()(zip* archive) const;
     };
-    QString FFileName;
     std::unique_ptr<zip, TCloser> FArchive;
     qint64 FMaxEntrySize;
+    QString FFileName;
 };

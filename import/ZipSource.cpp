@@ -9,6 +9,7 @@
 #include "store/PageImage.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 namespace {
@@ -61,9 +62,13 @@ TSourcePreview TZipSource::Preview(const QString& fileName) const {
     const QStringList names = archive.EntryNames();
     if (names.isEmpty() || !isPageImageName(names.constFirst()))
         return {};
+    // The header first: an entry that is no picture, or too large a one, is never read whole.
+    const QSize declared = checkedEntryPictureSize(archive, 0, names.constFirst(), fileName);
     allowLargePictures();
     QImage picture;
-    if (!picture.loadFromData(archive.ReadEntry(0)))
+    if (!picture.loadFromData(
+            archive.ReadEntry(0, pictureUnpackBound(declared, pageImageFormat(names.constFirst())) +
+                                     QFileInfo(fileName).size())))
         throw EPictureDecodeError(QStringLiteral("The first picture \"%1\" of the archive %2 "
                                                  "cannot be decoded")
                                       .arg(names.constFirst(), fileName)

@@ -220,6 +220,14 @@ void TestImportDialog::badArchiveIsReportedAndTheDialogStaysOpen_data() {
     // The preview would read it whole into memory.
     QTest::newRow("first picture declares more than a page can be")
         << QByteArray() << "\"p1.png\" holds 4026531840 bytes" << QStringList{"p1.png", "p2.png"};
+    // 64 MiB that inflate from a small archive: refused from the start, or at what the header
+    // declares, without reading the entry whole.
+    QTest::newRow("first picture is zeros")
+        << QByteArray() << "broken.zip cannot be decoded: its start declares no picture size"
+        << QStringList{"p1.png"};
+    QTest::newRow("first picture holds more than it declares")
+        << entryPicture({"p1.png", {5, 5}}) << "broken.zip holds more than its picture declares"
+        << QStringList{"p1.png"};
 }
 
 void TestImportDialog::badArchiveIsReportedAndTheDialogStaysOpen() {
@@ -233,6 +241,8 @@ void TestImportDialog::badArchiveIsReportedAndTheDialogStaysOpen() {
     } else if (tag == "first picture declares more than a page can be") {
         writeZip(archive, pictureEntries({{"p1.png", {5, 5}}, {"p2.png", {5, 5}}}));
         setDeclaredSize(archive, "p1.png", 0xF0000000u);
+    } else if (tag.startsWith("first picture is zeros") || tag.startsWith("first picture holds")) {
+        writeZeroFilledZip(archive, "p1.png", archiveBytes, 64 * 1024 * 1024);
     } else {
         if (archiveBytes.isEmpty()) {
             writeZip(path("whole.zip"), pictureEntries({{"p1.png", QSize(50, 50)}}));

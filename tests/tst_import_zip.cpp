@@ -30,6 +30,20 @@ QSize storedSize(const QByteArray& stored) {
     return info.Valid ? QSize(info.Width, info.Height) : QSize();
 }
 
+// Bytes this process has handed to write() so far: the scratch folder's files among them.
+qint64 bytesWritten() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+constexpr qint64 kHugeEntry = 64 * 1024 * 1024;
+
 } // namespace
 
 class TestZipImport : public TWindowFixture {
@@ -48,6 +62,10 @@ private slots:
     void refusalsChangeNothing();
     void failedImportChangesNothing_data();
     void failedImportChangesNothing();
+    void hugeEntriesAreRefusedUnpacked_data();
+    void hugeEntriesAreRefusedUnpacked();
+    void skippedEntriesAreNamed_data();
+    void skippedEntriesAreNamed();
 
 private:
     // File → Open with the dialog answered: the file chosen (unless empty), title and cover box
@@ -199,14 +217,33 @@ void TestZipImport::refusalsChangeNothing_data() {
     QTest::addColumn<bool>("ok");
     QTest::addColumn<TPictureEntries>("pages");
     QTest::addColumn<QString>("titleAfterwards");
-    QTest::addColumn<bool>("saysSo"); // the status bar tells that there was nothing to import
+    QTest::addColumn<QString>("said"); // the status bar's word on an archive with nothing to import
     const TPictureEntries book{{"p1.png", {4, 6}}};
-    QTest::newRow("cancel") << "New" << false << book << "New" << false;
-    QTest::newRow("empty title") << "" << true << book << "" << false;
-    QTest::newRow("title differing only in case") << "KEPT" << true << book << "KEPT" << false;
+    QTest::newRow("cancel") << "New" << false << book << "New"
+                            << "";
+    QTest::newRow("empty title") << "" << true << book << ""
+                                 << "";
+    QTest::newRow("title differing only in case") << "KEPT" << true << book << "KEPT"
+                                                  << "";
     QTest::newRow("archive without pictures")
+        << "New" << true << TPictureEntries{{"a/", {}}, {"readme.txt", {}}, {"p1.pn", {}}} << ""
+        << "book.zip is neither a PDF nor an archive with page images: nothing was imported.";
+    QTest::newRow("archive of pictures in capitals")
         << "New" << true << TPictureEntries{{"a/", {}}, {"readme.txt", {}}, {"P1.PNG", {4, 6}}}
-        << "" << true;
+        << ""
+        << "Every picture of book.zip was skipped for the capitals in its extension (P1.PNG); "
+           "only lower-case extensions are imported: nothing was imported.";
+    QTest::newRow("many pictures in capitals")
+        << "New" << true
+        << TPictureEntries{{"1.JPG", {4, 6}},
+                           {"2.Png", {4, 6}},
+                           {"3.JPEG", {4, 6}},
+                           {"4.GIF", {4, 6}},
+                           {"5.BMP", {4, 6}}}
+        << ""
+        << "Every picture of book.zip was skipped for the capitals in its extension (1.JPG, "
+           "2.Png, 3.JPEG and 2 more); only lower-case extensions are imported: nothing was "
+           "imported.";
 }
 
 void TestZipImport::refusalsChangeNothing() {
@@ -214,7 +251,7 @@ void TestZipImport::refusalsChangeNothing() {
     QFETCH(bool, ok);
     QFETCH(TPictureEntries, pages);
     QFETCH(QString, titleAfterwards);
-    QFETCH(bool, saysSo);
+    QFETCH(QString, said);
     appendTitle(home->databasePath(), QStringLiteral("Kept"), 2);
     openWindows();
     const QByteArray before = fileHash(home->databasePath());
@@ -226,10 +263,7 @@ void TestZipImport::refusalsChangeNothing() {
     QCOMPARE(fileHash(home->databasePath()), before);
     QCOMPARE(listed(), QStringList{"Kept"});
     QCOMPARE(OKRightDlg->Edit1->text(), titleAfterwards);
-    QCOMPARE(Form1->StatusBar1->currentMessage(),
-             saysSo ? QStringLiteral("book.zip is neither a PDF nor an archive with page images: "
-                                     "nothing was imported.")
-                    : QString());
+    QCOMPARE(Form1->StatusBar1->currentMessage(), said);
     QVERIFY(QDir(scratchFolderPath()).isEmpty());
     QVERIFY(!QApplication::overrideCursor());
 }
@@ -326,6 +360,90 @@ void TestZipImport::failedImportChangesNothing() {
     QVERIFY(!QFile::exists(QCoreApplication::applicationDirPath() + "/escape.png"));
     QVERIFY(!QFile::exists(absolute));
     QCOMPARE(OKRightDlg->Edit1->text(), QString());
+    verifyFinished();
+}
+
+void TestZipImport::hugeEntriesAreRefusedUnpacked_data() {
+    QTest::addColumn<QByteArray>("head"); // the entry's first bytes; zeros follow
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("reported"); // empty: the page is imported
+    const QByteArray page = entryPicture({"p1.png", {5, 7}});
+    QTest::newRow("zeros named as a picture")
+        << QByteArray() << kHugeEntry << "\"p1.png\" of the archive";
+    QTest::newRow("header declaring more than a page can be")
+        << pngHeader({kMaxPageSide + 1, kMaxPageSide + 1}) << kHugeEntry
+        << "\"p1.png\" is 16385 x 16385 pixels";
+    QTest::newRow("picture followed by more than it declares")
+        << page << kHugeEntry << "book.zip declares 67108864 bytes for its pictures";
+    QTest::newRow("a normal picture") << page << qint64(page.size()) << "";
+}
+
+// One small archive holds an entry that inflates to 64 MiB: it is refused from its header, or
+// once it unpacks more than its picture declares, with next to nothing written to scratch.
+void TestZipImport::hugeEntriesAreRefusedUnpacked() {
+    QFETCH(QByteArray, head);
+    QFETCH(qint64, size);
+    QFETCH(QString, reported);
+    appendTitle(home->databasePath(), QStringLiteral("Kept"), 2);
+    openWindows();
+    const QByteArray before = fileHash(home->databasePath());
+    const QString archive = path("book.zip");
+    writeZeroFilledZip(archive, "p1.png", head, size);
+    QVERIFY(QFileInfo(archive).size() < 1024 * 1024);
+
+    const qint64 writtenBefore = bytesWritten();
+    runOpen(archive, QStringLiteral("New"));
+    const qint64 written = bytesWritten() - writtenBefore;
+    QVERIFY2(written < 8 * 1024 * 1024, qPrintable(QString::number(written)));
+    if (reported.isEmpty()) {
+        QVERIFY2(reports.isEmpty(), qPrintable(reports.join('\n')));
+        QCOMPARE(listed(), QStringList({"Kept", "New"}));
+    } else {
+        QCOMPARE(reports.size(), 1);
+        QVERIFY2(reports.first().contains(reported), qPrintable(reports.first()));
+        QVERIFY2(reports.first().endsWith("nothing was imported."), qPrintable(reports.first()));
+        if (QByteArray(QTest::currentDataTag()) == "zeros named as a picture")
+            QVERIFY2(reports.first().endsWith(archive + " cannot be decoded: its start declares "
+                                                        "no picture size; nothing was imported."),
+                     qPrintable(reports.first()));
+        QCOMPARE(fileHash(home->databasePath()), before);
+        QCOMPARE(listed(), QStringList{"Kept"});
+    }
+    verifyFinished();
+}
+
+void TestZipImport::skippedEntriesAreNamed_data() {
+    QTest::addColumn<TPictureEntries>("entries");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("one page in capitals")
+        << TPictureEntries{{"p01.jpg", {4, 6}}, {"p02.JPG", {4, 6}}, {"p03.jpg", {4, 6}}} << 2
+        << "1 entry skipped: p02.JPG (extension in capitals)";
+    QTest::newRow("capitals and a text")
+        << TPictureEntries{{"p01.jpg", {4, 6}}, {"p02.JPG", {4, 6}}, {"notes.txt", {}}} << 1
+        << "2 entries skipped: p02.JPG (extension in capitals), notes.txt (not a page image)";
+    QTest::newRow("the first three named, the rest counted")
+        << TPictureEntries{{"a.txt", {}}, {"p1.png", {4, 6}}, {"b.Png", {4, 6}},
+                           {"c.pdf", {}}, {"d.JPEG", {4, 6}}, {"e.xml", {}}}
+        << 1
+        << "5 entries skipped: a.txt (not a page image), b.Png (extension in capitals), "
+           "c.pdf (not a page image) and 2 more";
+    QTest::newRow("folders are no skipped entries")
+        << TPictureEntries{{"a/", {}}, {"a/1.png", {4, 6}}} << 1 << "";
+}
+
+void TestZipImport::skippedEntriesAreNamed() {
+    QFETCH(TPictureEntries, entries);
+    QFETCH(int, pages);
+    QFETCH(QString, said);
+    openWindows();
+    const QString archive = path("book.zip");
+    writeZip(archive, pictureEntries(entries));
+
+    runOpen(archive, QStringLiteral("New"));
+    QVERIFY2(reports.isEmpty(), qPrintable(reports.join('\n')));
+    QCOMPARE(int(storedRows(home->databasePath()).size()), pages);
+    QCOMPARE(Form1->StatusBar1->currentMessage(), said);
     verifyFinished();
 }
 

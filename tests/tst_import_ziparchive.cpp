@@ -5,6 +5,7 @@
 #include "tests/support/ImportFixtures.h"
 
 #include <QDir>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -15,6 +16,10 @@ private slots:
     void oversizedEntriesAreRefused();
     void entryAtTheLimitIsRead();
     void fullDiskIsToldInWords();
+    void extractionStaysWithinItsBudget_data();
+    void extractionStaysWithinItsBudget();
+    void fullDiskIsToldBeforeExtraction_data();
+    void fullDiskIsToldBeforeExtraction();
 
 private:
     QTemporaryDir FDir;
@@ -86,6 +91,65 @@ void TestZipArchive::fullDiskIsToldInWords() {
                  QString("The entry \"p.bmp\" of the archive %1 cannot be unpacked to %2/p.bmp: "
                          "the disk is full. Nothing was imported.")
                      .arg(archive, folder));
+    }
+}
+
+void TestZipArchive::extractionStaysWithinItsBudget_data() {
+    QTest::addColumn<qint64>("budget");
+    QTest::addColumn<qint64>("declared"); // 0: the true size stays recorded
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("declares more than the budget") << qint64(4096) << qint64(0) << true;
+    QTest::newRow("holds more than it declares and the budget")
+        << qint64(4096) << qint64(100) << true;
+    QTest::newRow("within the budget") << qint64(300000) << qint64(0) << false;
+}
+
+// Only the wanted entry is written, and never more of it than the budget.
+void TestZipArchive::extractionStaysWithinItsBudget() {
+    QFETCH(qint64, budget);
+    QFETCH(qint64, declared);
+    QFETCH(bool, refused);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const QString archive = FDir.filePath(tag + ".zip");
+    writeZip(archive, {{"notes.txt", QByteArray(1000, 'n')}, {"big.bmp", QByteArray(200000, 'b')}});
+    if (declared > 0)
+        setDeclaredSize(archive, "big.bmp", quint32(declared));
+    const QString folder = FDir.filePath(tag);
+    const TZipArchive zip(archive);
+    const auto extract = [&] {
+        zip.ExtractTo(folder, [](const QString&, qint64, qint64) {},
+                      {[](const QString& name) { return name == "big.bmp"; }, budget});
+    };
+    if (refused)
+        QVERIFY_THROWS_EXCEPTION(EZipUnpackLimitError, extract());
+    else
+        extract();
+    QVERIFY(!QFileInfo::exists(folder + "/notes.txt"));
+    const QFileInfo written(folder + "/big.bmp");
+    QVERIFY2(!written.exists() || written.size() <= budget, "more than the budget was written");
+    QCOMPARE(written.exists() && written.size() == 200000, !refused);
+}
+
+void TestZipArchive::fullDiskIsToldBeforeExtraction_data() {
+    QTest::addColumn<qint64>("beyondFree"); // bytes needed beyond what the disk has free
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("a gibibyte more than is free") << qint64(1) << true;
+    QTest::newRow("what is free") << qint64(0) << false;
+}
+
+void TestZipArchive::fullDiskIsToldBeforeExtraction() {
+    QFETCH(qint64, beyondFree);
+    QFETCH(bool, refused);
+    const qint64 needed =
+        beyondFree > 0 ? QStorageInfo(FDir.path()).bytesAvailable() + (beyondFree << 30) : 1;
+    try {
+        checkFreeSpace(FDir.path(), needed, "book.zip");
+        QVERIFY(!refused);
+    } catch (const EExtractSpaceError& e) {
+        QVERIFY(refused);
+        const QString message = QString::fromUtf8(e.what());
+        QVERIFY2(message.contains("book.zip") && message.contains("nothing was imported"),
+                 e.what());
     }
 }
 

@@ -11,7 +11,11 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <zip.h>
+#include <zlib.h>
 
+#include <cstring>
+
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -165,6 +169,104 @@ void writeZip(const QString& path, const std::vector<TZipFixtureEntry>& entries)
         zip_discard(archive);
         throw std::runtime_error("writeZip: cannot write the archive");
     }
+}
+
+namespace {
+
+// The entry's bytes as libzip asks for them: the head, then zeros.
+struct TZeroFilled {
+    QByteArray Head;
+    qint64 Size = 0;
+    qint64 Position = 0;
+};
+
+zip_int64_t zeroFilledSource(void* user, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+    auto* entry = static_cast<TZeroFilled*>(user);
+    switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+        entry->Position = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const qint64 count = std::min<qint64>(qint64(length), entry->Size - entry->Position);
+        auto* out = static_cast<char*>(data);
+        std::memset(out, 0, size_t(count));
+        const qint64 fromHead = std::clamp<qint64>(entry->Head.size() - entry->Position, 0, count);
+        std::memcpy(out, entry->Head.constData() + entry->Position, size_t(fromHead));
+        entry->Position += count;
+        return count;
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* stat = static_cast<zip_stat_t*>(data);
+        zip_stat_init(stat);
+        stat->size = zip_uint64_t(entry->Size);
+        stat->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return 2 * sizeof(int);
+    case ZIP_SOURCE_FREE:
+        delete entry;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              -1);
+    default:
+        return -1;
+    }
+}
+
+void appendPngChunk(QByteArray& out, const char* type, const QByteArray& data) {
+    char length[4];
+    qToBigEndian<quint32>(quint32(data.size()), length);
+    out.append(length, 4);
+    const QByteArray typed = QByteArray(type, 4) + data;
+    out.append(typed);
+    char crc[4];
+    qToBigEndian<quint32>(
+        quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))),
+        crc);
+    out.append(crc, 4);
+}
+
+} // namespace
+
+void writeZeroFilledZip(const QString& path, const QString& entryName, const QByteArray& head,
+                        qint64 size) {
+    int code = 0;
+    zip_t* archive =
+        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!archive)
+        throw std::runtime_error("writeZeroFilledZip: cannot create the archive");
+    auto* entry = new TZeroFilled{head, size};
+    zip_source_t* source = zip_source_function(archive, zeroFilledSource, entry);
+    if (!source)
+        delete entry;
+    if (!source ||
+        zip_file_add(archive, entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+        zip_source_free(source);
+        zip_discard(archive);
+        throw std::runtime_error("writeZeroFilledZip: cannot add the entry");
+    }
+    if (zip_close(archive) != 0) {
+        zip_discard(archive);
+        throw std::runtime_error("writeZeroFilledZip: cannot write the archive");
+    }
+}
+
+QByteArray pngHeader(QSize size) {
+    QByteArray header("\x89PNG\r\n\x1A\n", 8);
+    QByteArray ihdr(13, '\0');
+    qToBigEndian<quint32>(quint32(size.width()), ihdr.data());
+    qToBigEndian<quint32>(quint32(size.height()), ihdr.data() + 4);
+    ihdr[8] = 8; // bit depth
+    ihdr[9] = 6; // RGBA
+    appendPngChunk(header, "IHDR", ihdr);
+    // A reader looks at every chunk up to the pixels' first: it finds them next.
+    header.append("\x40\x00\x00\x00IDAT", 8);
+    return header;
 }
 
 void setDeclaredSize(const QString& path, const QString& entryName, quint32 size) {

@@ -21,6 +21,15 @@ struct TZipFixtureEntry {
 // Writes the archive with the entries in this order (the order of its central directory).
 void writeZip(const QString& path, const std::vector<TZipFixtureEntry>& entries);
 
+// Writes an archive of one deflated entry: `head`, then zero bytes up to `size` in all, made as
+// libzip reads them, so that a huge entry costs no memory.
+void writeZeroFilledZip(const QString& path, const QString& entryName, const QByteArray& head,
+                        qint64 size);
+
+// The start of a PNG file whose header declares this size: signature, IHDR chunk and the start of
+// the first IDAT chunk, no pixels.
+QByteArray pngHeader(QSize size);
+
 // Rewrites the uncompressed size that the archive records for the entry, in its local header and
 // in the central directory, leaving the data as it is: an archive that lies about a size.
 void setDeclaredSize(const QString& path, const QString& entryName, quint32 size);
