@@ -6,3 +6,4 @@ kivaro_add_test(tst_preferences SOURCES tst_preferences.cpp LIBS kivaro_app_core
 # Installing into a temporary prefix: program, desktop entry, icons and AppStream metadata.
 add_test(NAME tst_install COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/install-check.sh
                                   ${CMAKE_BINARY_DIR})
+set_tests_properties(tst_install PROPERTIES TIMEOUT ${KIVARO_TEST_TIMEOUT})

@@ -379,6 +379,7 @@ void TestImportDialog::noSecondImportStartsWhileOneRuns() {
     Form1->findChild<TImportAction*>()->OpenDroppedFile(running);
     // A drop's dialog would open once the drop has ended.
     QTest::qWait(200);
+    QTRY_VERIFY(!importController().Running());
     QVERIFY(tried);
     QVERIFY(!accepted);
     QCOMPARE(secondDialogs, 0);

@@ -14,6 +14,7 @@
 #include "tests/support/ImportFixtures.h"
 #include "tests/support/OtherProgram.h"
 #include "tests/support/PageRows.h"
+#include "tests/support/StoreWait.h"
 #include "tests/support/TempHome.h"
 
 #include "gs/GS_Converter.h"
@@ -144,15 +145,18 @@ void TestImportJob::lockedDatabaseIsWaitedFor_data() {
     QTest::addColumn<int>("heldMs");
     QTest::addColumn<bool>("otherProgram");
     QTest::addColumn<QString>("reported");
+    // The program's own wait for a lock shorter than it, a short one for locks held longer.
     QTest::newRow("lock shorter than the wait") << kStoreBusyTimeoutMs / 5 << true << QString();
     QTest::newRow("another program's lock longer than the wait")
-        << kStoreBusyTimeoutMs + 2000 << true
+        << testsupport::kShortStoreWaitMs + 2000 << true
         << QStringLiteral("The database %1 is in use: another program has kept it locked for more "
-                          "than 5 seconds. Nothing was written.");
+                          "than %2. Nothing was written.")
+               .arg("%1", testsupport::kShortStoreWaitInWords);
     QTest::newRow("Kivaro's own lock longer than the wait")
-        << kStoreBusyTimeoutMs + 2000 << false
+        << testsupport::kShortStoreWaitMs + 2000 << false
         << QStringLiteral("The database %1 is in use: Kivaro itself has kept it locked for more "
-                          "than 5 seconds. Nothing was written.");
+                          "than %2. Nothing was written.")
+               .arg("%1", testsupport::kShortStoreWaitInWords);
 }
 
 void TestImportJob::lockedDatabaseIsWaitedFor() {
@@ -161,6 +165,9 @@ void TestImportJob::lockedDatabaseIsWaitedFor() {
     QFETCH(QString, reported);
     const QByteArray before = fileHash(home->databasePath());
     const QString archive = zipOfPages(2);
+    std::optional<testsupport::TShortStoreWait> shortWait;
+    if (!reported.isEmpty())
+        shortWait.emplace();
     std::optional<TOtherProgramLock> other;
     std::optional<std::thread> own;
     if (otherProgram) {

@@ -16,6 +16,7 @@
 #include "tests/support/ImportFixtures.h"
 #include "tests/support/OtherProgram.h"
 #include "tests/support/PageRows.h"
+#include "tests/support/StoreWait.h"
 #include "tests/support/WindowFixture.h"
 
 #include <QCheckBox>
@@ -298,8 +299,9 @@ void TestPdfImport::failedImportRemovesTheListedTitleAgain_data() {
     const QList<QSize> five{kPortrait, kPortrait, kPortrait, kPortrait, kPortrait};
     QTest::newRow("another program holds the write lock")
         << five << 1 << true
-        << "is in use: another program has kept it locked for more than 5 seconds. Nothing was "
-           "written.";
+        << QStringLiteral("is in use: another program has kept it locked for more than %1. "
+                          "Nothing was written.")
+               .arg(testsupport::kShortStoreWaitInWords);
     // Rows 1 and 2 are in the insert when row 3 cannot be numbered.
     QTest::newRow("numbers run out after two pages")
         << five << std::numeric_limits<qint32>::max() - 2 << false << "largest value";
@@ -314,6 +316,7 @@ void TestPdfImport::failedImportRemovesTheListedTitleAgain() {
     QFETCH(qint32, existingId);
     QFETCH(bool, locked);
     QFETCH(QString, reported);
+    const testsupport::TShortStoreWait wait;
     writePdf(path("doc.pdf"), pages);
     appendRawRow(home->databasePath(),
                  {existingId, 1, storedPageBytes(makePage(6, 8)), 1, "Existing", 0});

@@ -18,6 +18,7 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/OtherProgram.h"
 #include "tests/support/PageRows.h"
+#include "tests/support/StoreWait.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Watchdog.h"
 #include "tests/support/WindowFixture.h"
@@ -369,6 +370,7 @@ void TestReader::escDuringTheFetchAbortsAndKeepsTheLibrary() {
 }
 
 void TestReader::fetchErrorIsReportedAndTheTitleStaysClosed() {
+    const testsupport::TShortStoreWait wait;
     startWith(2);
     // Another program holds the file locked: the fetch fails.
     TOtherProgramLock locker(DataModule4->FileName(), TOtherProgramLock::TKind::Exclusive);

@@ -3,16 +3,17 @@
 // ways back, the scratch folder removed at start and a first page that cannot be decoded.
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
-#include "reader/ReaderView.h"
 #include "app/Startup.h"
 #include "import/ScratchFolder.h"
 #include "reader/DeskThumbnails.h"
 #include "reader/LibraryView.h"
+#include "reader/ReaderView.h"
 #include "reader/Thumbnails.h"
 #include "reader/TitleListModel.h"
 #include "store/PageStore.h"
 #include "tests/support/OtherProgram.h"
 #include "tests/support/PageRows.h"
+#include "tests/support/StoreWait.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WindowFixture.h"
 
@@ -238,13 +239,16 @@ void TestTitleList::failedDeletionKeepsTheTitle_data() {
     QTest::addColumn<bool>("readOnly");
     QTest::addColumn<QString>("reported");
     QTest::newRow("another program holds the write lock")
-        << false << "another program has kept it locked for more than 5 seconds";
+        << false
+        << QStringLiteral("another program has kept it locked for more than %1")
+               .arg(testsupport::kShortStoreWaitInWords);
     QTest::newRow("read-only file") << true << "read-only";
 }
 
 void TestTitleList::failedDeletionKeepsTheTitle() {
     QFETCH(bool, readOnly);
     QFETCH(QString, reported);
+    const testsupport::TShortStoreWait wait;
     appendTitle(home->databasePath(), "Keep", 2);
     appendTitle(home->databasePath(), "Wanted gone", 1);
     if (readOnly)
