@@ -113,12 +113,28 @@ void TestImportJob::cancelLeavesTheFileAsItWas() {
     TImportEvents events;
     int firstTotal = 0;
     events.Total = [&](int pages) { firstTotal = firstTotal ? firstTotal : pages; };
-    if (storedWhenCancelled < 0)
-        events.Rendered = [&](int) { cancel = true; };
-    else
-        events.Stored = [&](int stored) { cancel = cancel || stored >= storedWhenCancelled; };
+    // Once Cancel is set the import renders, extracts and hands over no further page.
+    const TTitleWriter* written = nullptr;
+    int addedAtCancel = -1;
+    int renderedAfterCancel = 0;
+    const auto setCancel = [&] {
+        if (!cancel)
+            addedAtCancel = written->PagesAdded();
+        cancel = true;
+    };
+    events.Rendered = [&](int) {
+        renderedAfterCancel += cancel ? 1 : 0;
+        if (storedWhenCancelled < 0)
+            setCancel();
+    };
+    if (storedWhenCancelled >= 0)
+        events.Stored = [&](int stored) {
+            if (stored >= storedWhenCancelled)
+                setCancel();
+        };
     events.Cancelled = [&] { return cancel.load(); };
     const std::unique_ptr<TTitleWriter> pages = writer(events.Stored);
+    written = pages.get();
 
     if (pdf) {
         const QString file =
@@ -138,6 +154,9 @@ void TestImportJob::cancelLeavesTheFileAsItWas() {
                                                 scratch(), *pages, events));
     }
     QVERIFY(cancel);
+    QCOMPARE(pages->PagesAdded(), addedAtCancel);
+    // The page whose storing set Cancel still reports itself rendered.
+    QVERIFY2(renderedAfterCancel <= 1, qPrintable(QString::number(renderedAfterCancel)));
     QCOMPARE(fileHash(home->databasePath()), before);
 }
 

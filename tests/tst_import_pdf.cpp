@@ -82,6 +82,7 @@ private slots:
     void failedImportRemovesTheListedTitleAgain();
     void textPageIsAntiAliasedAtThePixelDensity();
     void dialogPreviewsThePdfsFirstPage();
+    void cancelWhileRunningChangesNothing_data();
     void cancelWhileRunningChangesNothing();
 
 private:
@@ -377,12 +378,23 @@ void TestPdfImport::dialogPreviewsThePdfsFirstPage() {
     QCOMPARE(preview.size(), QSize(264, 204));
 }
 
+void TestPdfImport::cancelWhileRunningChangesNothing_data() {
+    QTest::addColumn<bool>("esc");
+    QTest::newRow("Cancel clicked") << false;
+    QTest::newRow("Esc pressed") << true;
+}
+
 // Cancel on the progress panel while pages are being stored: the window answered meanwhile with
 // its other commands off, and afterwards everything is as before, without a message.
 void TestPdfImport::cancelWhileRunningChangesNothing() {
+    QFETCH(bool, esc);
     writePdf(path("doc.pdf"), QList<QSize>(40, kPortrait));
     appendTitle(home->databasePath(), "Existing", 1);
     openWindows();
+    if (esc) {
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+    }
     const QByteArray before = fileHash(home->databasePath());
     bool commandsWereOff = false;
     QTimer watcher;
@@ -391,9 +403,17 @@ void TestPdfImport::cancelWhileRunningChangesNothing() {
         if (!importController().Running() ||
             Form1->findChild<QProgressBar*>("ProgressBar2")->value() < 1)
             return;
+        // A shortcut answers in the active window only.
+        if (esc && QApplication::activeWindow() != Form1) {
+            Form1->activateWindow();
+            return;
+        }
         commandsWereOff =
             !Form1->Open->isEnabled() && !Form1->Action3->isEnabled() && !titleList()->isEnabled();
-        Form1->findChild<QPushButton*>("CancelImport")->click();
+        if (esc)
+            QTest::keyClick(Form1, Qt::Key_Escape);
+        else
+            Form1->findChild<QPushButton*>("CancelImport")->click();
         watcher.stop();
     });
     watcher.start();
