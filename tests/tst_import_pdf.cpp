@@ -306,6 +306,9 @@ void TestPdfImport::failedImportRemovesTheListedTitleAgain_data() {
     // Rows 1 and 2 are in the insert when row 3 cannot be numbered.
     QTest::newRow("numbers run out after two pages")
         << five << std::numeric_limits<qint32>::max() - 2 << false << "largest value";
+    // Row 5 is numbered as the last encoders are collected, which must come before the commit.
+    QTest::newRow("numbers run out at the last page")
+        << five << std::numeric_limits<qint32>::max() - 4 << false << "largest value";
     QTest::newRow("page wider than the reader can show")
         << QList<QSize>{kPortrait, QSize(14000, 20)} << 1 << false << "Page 2 of \"New\" is";
 }
@@ -380,15 +383,18 @@ void TestPdfImport::dialogPreviewsThePdfsFirstPage() {
 
 void TestPdfImport::cancelWhileRunningChangesNothing_data() {
     QTest::addColumn<bool>("esc");
-    QTest::newRow("Cancel clicked") << false;
-    QTest::newRow("Esc pressed") << true;
+    QTest::addColumn<int>("pages");
+    QTest::newRow("Cancel clicked") << false << 40;
+    // The button clicks 100 ms after its shortcut: pages enough to still be running then.
+    QTest::newRow("Esc pressed") << true << 300;
 }
 
 // Cancel on the progress panel while pages are being stored: the window answered meanwhile with
 // its other commands off, and afterwards everything is as before, without a message.
 void TestPdfImport::cancelWhileRunningChangesNothing() {
     QFETCH(bool, esc);
-    writePdf(path("doc.pdf"), QList<QSize>(40, kPortrait));
+    QFETCH(int, pages);
+    writePdf(path("doc.pdf"), QList<QSize>(pages, kPortrait));
     appendTitle(home->databasePath(), "Existing", 1);
     openWindows();
     if (esc) {
@@ -399,21 +405,22 @@ void TestPdfImport::cancelWhileRunningChangesNothing() {
     bool commandsWereOff = false;
     QTimer watcher;
     watcher.setInterval(5);
+    QPushButton* cancel = Form1->findChild<QPushButton*>("CancelImport");
     connect(&watcher, &QTimer::timeout, this, [&] {
         if (!importController().Running() ||
             Form1->findChild<QProgressBar*>("ProgressBar2")->value() < 1)
             return;
-        // A shortcut answers in the active window only.
-        if (esc && QApplication::activeWindow() != Form1) {
+        // A shortcut answers in the active window only, to a key its focus widget gets.
+        if (esc && (!cancel->isVisible() || QApplication::activeWindow() != Form1)) {
             Form1->activateWindow();
             return;
         }
         commandsWereOff =
             !Form1->Open->isEnabled() && !Form1->Action3->isEnabled() && !titleList()->isEnabled();
         if (esc)
-            QTest::keyClick(Form1, Qt::Key_Escape);
+            QTest::keyClick(cancel, Qt::Key_Escape);
         else
-            Form1->findChild<QPushButton*>("CancelImport")->click();
+            cancel->click();
         watcher.stop();
     });
     watcher.start();
