@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -60,6 +61,16 @@ constexpr const char* kIndexCount = "select count(*) from sqlite_master where ty
 constexpr const char* kInsertPage =
     "insert into pdfdatabase (id, page_id, image, title_id, title, subimage) values (:id, "
     ":page_id, :image, :title_id, :title, :subimage);";
+
+// Connections are opened on the page service's threads as well.
+std::atomic<int> busyTimeoutMs{kStoreBusyTimeoutMs};
+
+// The wait in words for the busy messages: "5 seconds", "0.2 seconds".
+QString busyWaitInWords() {
+    const int ms = busyTimeoutMs;
+    return ms == 1000 ? QStringLiteral("1 second")
+                      : QStringLiteral("%1 seconds").arg(QString::number(ms / 1000.0));
+}
 
 std::string utf8(const QString& text) {
     return text.toStdString();
@@ -179,24 +190,30 @@ bool lockedByAnotherProgram(const QString& path) {
 SQLite::Database openStoreConnection(const QString& path, int flags) {
     if ((flags & SQLite::OPEN_READWRITE) && fileIsReadOnly(path))
         throw readOnly(path);
-    return SQLite::Database(utf8(path), flags, kStoreBusyTimeoutMs);
+    return SQLite::Database(utf8(path), flags, busyTimeoutMs);
+}
+
+int storeBusyTimeoutMs() {
+    return busyTimeoutMs;
+}
+
+void setStoreBusyTimeoutMs(int milliseconds) {
+    busyTimeoutMs = milliseconds;
 }
 
 QString storeErrorReason(const SQLite::Exception& error, const QString& path) {
     if (isFull(error))
         return kFullReason;
     if (isBusy(error))
-        return QStringLiteral("%1 has kept it locked for more than %2 seconds")
-            .arg(lockHolder(path))
-            .arg(kStoreBusyTimeoutMs / 1000);
+        return QStringLiteral("%1 has kept it locked for more than %2")
+            .arg(lockHolder(path), busyWaitInWords());
     return QString::fromUtf8(error.what());
 }
 
 QString storeBusyMessage(const QString& path) {
-    return QStringLiteral("The database %1 is in use: %2 has kept it locked for more than %3 "
-                          "seconds. Nothing was written.")
-        .arg(path, lockHolder(path))
-        .arg(kStoreBusyTimeoutMs / 1000);
+    return QStringLiteral("The database %1 is in use: %2 has kept it locked for more than %3. "
+                          "Nothing was written.")
+        .arg(path, lockHolder(path), busyWaitInWords());
 }
 
 void raiseStoreError(const SQLite::Exception& error, const QString& path) {

@@ -45,8 +45,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// How long every connection waits for another program's lock before it gives up.
+// How long every connection of the program waits for another program's lock before it gives up.
 inline constexpr int kStoreBusyTimeoutMs = 5000;
+
+// The wait of connections opened from now on, kStoreBusyTimeoutMs unless set otherwise (tests
+// that only need a lock held longer than the wait set a short one).
+int storeBusyTimeoutMs();
+void setStoreBusyTimeoutMs(int milliseconds);
 
 // True when a lock on the file is held by another process. Kivaro's own connections share one
 // set of locks of this process; when the owners cannot be seen, another program is assumed.

@@ -10,3 +10,4 @@ add_dependencies(tst_single_instance kivaro)
 # Installing into a temporary prefix: program, desktop entry, icons and AppStream metadata.
 add_test(NAME tst_install COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/install-check.sh
                                   ${CMAKE_BINARY_DIR})
+set_tests_properties(tst_install PROPERTIES TIMEOUT ${KIVARO_TEST_TIMEOUT})

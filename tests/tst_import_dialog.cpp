@@ -416,8 +416,6 @@ void TestImportDialog::noSecondImportStartsWhileOneRuns() {
     // The import runs on; a drop's dialog would open once the drop has ended.
     waitForImportEnd();
     QTest::qWait(200);
-    // Under load the first import may still run: its title is listed once it has ended.
-    waitForImportEnd();
     QVERIFY(tried);
     QVERIFY(!accepted);
     QCOMPARE(secondDialogs, 0);

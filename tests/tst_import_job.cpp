@@ -16,6 +16,7 @@
 #include "tests/support/ImportFixtures.h"
 #include "tests/support/OtherProgram.h"
 #include "tests/support/PageRows.h"
+#include "tests/support/StoreWait.h"
 #include "tests/support/TempHome.h"
 
 #include "gs/GS_Converter.h"
@@ -117,12 +118,28 @@ void TestImportJob::cancelLeavesTheFileAsItWas() {
     TImportEvents events;
     int firstTotal = 0;
     events.Total = [&](int pages) { firstTotal = firstTotal ? firstTotal : pages; };
-    if (storedWhenCancelled < 0)
-        events.Rendered = [&](int) { cancel = true; };
-    else
-        events.Stored = [&](int stored) { cancel = cancel || stored >= storedWhenCancelled; };
+    // Once Cancel is set the import renders, extracts and hands over no further page.
+    const TTitleWriter* written = nullptr;
+    int addedAtCancel = -1;
+    int renderedAfterCancel = 0;
+    const auto setCancel = [&] {
+        if (!cancel)
+            addedAtCancel = written->PagesAdded();
+        cancel = true;
+    };
+    events.Rendered = [&](int) {
+        renderedAfterCancel += cancel ? 1 : 0;
+        if (storedWhenCancelled < 0)
+            setCancel();
+    };
+    if (storedWhenCancelled >= 0)
+        events.Stored = [&](int stored) {
+            if (stored >= storedWhenCancelled)
+                setCancel();
+        };
     events.Cancelled = [&] { return cancel.load(); };
     const std::unique_ptr<TTitleWriter> pages = writer(events.Stored);
+    written = pages.get();
 
     if (pdf) {
         const QString file =
@@ -142,6 +159,9 @@ void TestImportJob::cancelLeavesTheFileAsItWas() {
                                                 scratch(), *pages, events));
     }
     QVERIFY(cancel);
+    QCOMPARE(pages->PagesAdded(), addedAtCancel);
+    // The page whose storing set Cancel still reports itself rendered.
+    QVERIFY2(renderedAfterCancel <= 1, qPrintable(QString::number(renderedAfterCancel)));
     QCOMPARE(fileHash(home->databasePath()), before);
 }
 
@@ -149,15 +169,18 @@ void TestImportJob::lockedDatabaseIsWaitedFor_data() {
     QTest::addColumn<int>("heldMs");
     QTest::addColumn<bool>("otherProgram");
     QTest::addColumn<QString>("reported");
+    // The program's own wait for a lock shorter than it, a short one for locks held longer.
     QTest::newRow("lock shorter than the wait") << kStoreBusyTimeoutMs / 5 << true << QString();
     QTest::newRow("another program's lock longer than the wait")
-        << kStoreBusyTimeoutMs + 2000 << true
+        << testsupport::kShortStoreWaitMs + 2000 << true
         << QStringLiteral("The database %1 is in use: another program has kept it locked for more "
-                          "than 5 seconds. Nothing was written.");
+                          "than %2. Nothing was written.")
+               .arg("%1", testsupport::kShortStoreWaitInWords);
     QTest::newRow("Kivaro's own lock longer than the wait")
-        << kStoreBusyTimeoutMs + 2000 << false
+        << testsupport::kShortStoreWaitMs + 2000 << false
         << QStringLiteral("The database %1 is in use: Kivaro itself has kept it locked for more "
-                          "than 5 seconds. Nothing was written.");
+                          "than %2. Nothing was written.")
+               .arg("%1", testsupport::kShortStoreWaitInWords);
 }
 
 void TestImportJob::lockedDatabaseIsWaitedFor() {
@@ -166,6 +189,9 @@ void TestImportJob::lockedDatabaseIsWaitedFor() {
     QFETCH(QString, reported);
     const QByteArray before = fileHash(home->databasePath());
     const QString archive = zipOfPages(2);
+    std::optional<testsupport::TShortStoreWait> shortWait;
+    if (!reported.isEmpty())
+        shortWait.emplace();
     std::optional<TOtherProgramLock> other;
     std::optional<std::thread> own;
     if (otherProgram) {

@@ -16,6 +16,7 @@
 #include "tests/support/ImportFixtures.h"
 #include "tests/support/OtherProgram.h"
 #include "tests/support/PageRows.h"
+#include "tests/support/StoreWait.h"
 #include "tests/support/WindowFixture.h"
 
 #include <QCheckBox>
@@ -81,6 +82,7 @@ private slots:
     void failedImportRemovesTheListedTitleAgain();
     void textPageIsAntiAliasedAtThePixelDensity();
     void dialogPreviewsThePdfsFirstPage();
+    void cancelWhileRunningChangesNothing_data();
     void cancelWhileRunningChangesNothing();
 
 private:
@@ -298,11 +300,15 @@ void TestPdfImport::failedImportRemovesTheListedTitleAgain_data() {
     const QList<QSize> five{kPortrait, kPortrait, kPortrait, kPortrait, kPortrait};
     QTest::newRow("another program holds the write lock")
         << five << 1 << true
-        << "is in use: another program has kept it locked for more than 5 seconds. Nothing was "
-           "written.";
+        << QStringLiteral("is in use: another program has kept it locked for more than %1. "
+                          "Nothing was written.")
+               .arg(testsupport::kShortStoreWaitInWords);
     // Rows 1 and 2 are in the insert when row 3 cannot be numbered.
     QTest::newRow("numbers run out after two pages")
         << five << std::numeric_limits<qint32>::max() - 2 << false << "largest value";
+    // Row 5 is numbered as the last encoders are collected, which must come before the commit.
+    QTest::newRow("numbers run out at the last page")
+        << five << std::numeric_limits<qint32>::max() - 4 << false << "largest value";
     QTest::newRow("page wider than the reader can show")
         << QList<QSize>{kPortrait, QSize(14000, 20)} << 1 << false << "Page 2 of \"New\" is";
 }
@@ -314,6 +320,7 @@ void TestPdfImport::failedImportRemovesTheListedTitleAgain() {
     QFETCH(qint32, existingId);
     QFETCH(bool, locked);
     QFETCH(QString, reported);
+    const testsupport::TShortStoreWait wait;
     writePdf(path("doc.pdf"), pages);
     appendRawRow(home->databasePath(),
                  {existingId, 1, storedPageBytes(makePage(6, 8)), 1, "Existing", 0});
@@ -374,23 +381,46 @@ void TestPdfImport::dialogPreviewsThePdfsFirstPage() {
     QCOMPARE(preview.size(), QSize(264, 204));
 }
 
+void TestPdfImport::cancelWhileRunningChangesNothing_data() {
+    QTest::addColumn<bool>("esc");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("Cancel clicked") << false << 40;
+    // The button clicks 100 ms after its shortcut: pages enough to still be running then.
+    QTest::newRow("Esc pressed") << true << 300;
+}
+
 // Cancel on the progress panel while pages are being stored: the window answered meanwhile with
 // its other commands off, and afterwards everything is as before, without a message.
 void TestPdfImport::cancelWhileRunningChangesNothing() {
-    writePdf(path("doc.pdf"), QList<QSize>(40, kPortrait));
+    QFETCH(bool, esc);
+    QFETCH(int, pages);
+    writePdf(path("doc.pdf"), QList<QSize>(pages, kPortrait));
     appendTitle(home->databasePath(), "Existing", 1);
     openWindows();
+    if (esc) {
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+    }
     const QByteArray before = fileHash(home->databasePath());
     bool commandsWereOff = false;
     QTimer watcher;
     watcher.setInterval(5);
+    QPushButton* cancel = Form1->findChild<QPushButton*>("CancelImport");
     connect(&watcher, &QTimer::timeout, this, [&] {
         if (!importController().Running() ||
             Form1->findChild<QProgressBar*>("ProgressBar2")->value() < 1)
             return;
+        // A shortcut answers in the active window only, to a key its focus widget gets.
+        if (esc && (!cancel->isVisible() || QApplication::activeWindow() != Form1)) {
+            Form1->activateWindow();
+            return;
+        }
         commandsWereOff =
             !Form1->Open->isEnabled() && !Form1->Action3->isEnabled() && !titleList()->isEnabled();
-        Form1->findChild<QPushButton*>("CancelImport")->click();
+        if (esc)
+            QTest::keyClick(cancel, Qt::Key_Escape);
+        else
+            cancel->click();
         watcher.stop();
     });
     watcher.start();

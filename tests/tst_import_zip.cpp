@@ -277,6 +277,9 @@ void TestZipImport::failedImportChangesNothing_data() {
                                                 << "p9.bmp";
     QTest::newRow("picture that no decoder accepts") << "p9.png"
                                                      << "p9.png";
+    // Its header is sound: the size check passes, and decoding fails after five pages.
+    QTest::newRow("last picture's pixels cut short") << "p9.png"
+                                                     << "p9.png";
     QTest::newRow("picture wider than a page can be") << "p9.png"
                                                       << "\"p9.png\" is 16385 x 3 pixels";
     QTest::newRow("entry declaring more than a page can be") << "p9.png"
@@ -338,6 +341,10 @@ void TestZipImport::failedImportChangesNothing() {
         file.write(bytes);
     } else if (tag == "picture that no decoder accepts") {
         entries.push_back({"p9.png", "\x89PNG\r\n damaged"});
+        writeZip(archive, entries);
+    } else if (tag == "last picture's pixels cut short") {
+        // The signature and the header chunk, then the start of the pixel data.
+        entries.push_back({"p9.png", entryPicture({"p9.png", {40, 30}}).left(8 + 25 + 12)});
         writeZip(archive, entries);
     } else if (tag == "picture wider than a page can be") {
         entries.push_back({"p9.png", entryPicture({"p9.png", {kMaxPageSide + 1, 3}})});

@@ -67,6 +67,23 @@ private slots:
         QVERIFY(cache.Bytes() <= std::max<qint64>(budgetPages, kept.size()) * pageBytes);
     }
 
+    // By default six pages of an A4 scan at 300 dpi are kept, not a seventh: a title of any
+    // length is read in bounded memory.
+    void defaultBudgetKeepsSixA4Scans() {
+        const QByteArray scan = storedPageBytes(makePage(2480, 3508));
+        std::vector<TPageRow> scans;
+        for (int position = 0; position < 8; ++position) {
+            const TPageRow row{
+                kPages + 1 + position, position + 1, scan, 2, QStringLiteral("Scans"), 0};
+            appendRawRow(home->databasePath(), row);
+            scans.push_back({row.ID, row.PAGE_ID, {}, row.TITLE_ID, row.TITLE, 0});
+        }
+        TPageCache cache(home->databasePath(), scans);
+        for (int position = 0; position < 8; ++position)
+            QCOMPARE(cache.Pages({position}).size(), size_t(1));
+        QCOMPARE(asList(cache.Cached()), QList<int>({2, 3, 4, 5, 6, 7}));
+    }
+
     void readAheadDecodesWhatTheBudgetHolds_data() {
         QTest::addColumn<int>("budgetPages");
         QTest::addColumn<QList<int>>("asked");

@@ -11,6 +11,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 // GCC names the address sanitizer with a macro, Clang through __has_feature.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -85,10 +87,11 @@ QByteArray bmpWithRowsCutShort(const QImage& page, int missing) {
     return bmp;
 }
 
-// A 24-bit BMP of width x height pixels, all rows present, made without Qt.
-QByteArray bmpOfSize(int width, int height) {
+// A 24-bit BMP of width x height pixels, made without Qt, top-down for a negative height; the
+// last `missing` bytes of its rows are left out.
+QByteArray bmpOfSize(int width, int height, int missing = 0) {
     const qsizetype stride = (qsizetype(width) * 3 + 3) / 4 * 4;
-    QByteArray bmp(54 + stride * height, '\0');
+    QByteArray bmp(54 + stride * std::abs(height) - missing, '\0');
     bmp[0] = 'B';
     bmp[1] = 'M';
     qToLittleEndian<quint32>(quint32(bmp.size()), bmp.data() + 2);
@@ -137,6 +140,10 @@ void TestPageImage::damagedBytesRaise_data() {
         << zlibLevel9(bmpOfSize(kMaxPageSide + 1, 2)) << "16385 x 2 pixels";
     QTest::newRow("higher than a page can be")
         << zlibLevel9(bmpOfSize(2, kMaxPageSide + 1)) << "2 x 16385 pixels";
+    QTest::newRow("top-down, one byte of the rows missing")
+        << zlibLevel9(bmpOfSize(3, -5, 1)) << "rows are incomplete";
+    QTest::newRow("top-down, higher than a page can be")
+        << zlibLevel9(bmpOfSize(2, -(kMaxPageSide + 1))) << "2 x 16385 pixels";
 }
 
 void TestPageImage::damagedBytesRaise() {

@@ -18,6 +18,7 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/OtherProgram.h"
 #include "tests/support/PageRows.h"
+#include "tests/support/StoreWait.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Watchdog.h"
 #include "tests/support/WindowFixture.h"
@@ -318,7 +319,10 @@ void TestReader::titleWithASingleQuoteOpens() {
 void TestReader::secondTitleReplacesTheFirstOnesRows() {
     start([](const QString& db) {
         appendTitle(db, QStringLiteral("First"), colouredPages(4));
-        appendTitle(db, QStringLiteral("Second"), colouredPages(2));
+        // Colours of its own: a page the first title left in the cache would show.
+        appendTitle(
+            db, QStringLiteral("Second"),
+            {{makePage(60, 80, pageColour(11), 11), 0}, {makePage(60, 80, pageColour(12), 12), 0}});
     });
     QVERIFY(openTitle(QStringLiteral("First")));
     goToIndex(3); // the slider keeps a position the second title does not have
@@ -330,7 +334,7 @@ void TestReader::secondTitleReplacesTheFirstOnesRows() {
         QCOMPARE(row.TITLE, QStringLiteral("Second"));
     QCOMPARE(trackBar()->maximum(), 1);
     QCOMPARE(trackBar()->value(), 0);
-    QCOMPARE(singlePage(), 1);
+    QCOMPARE(singlePage(), 11);
     QCOMPARE(Form1->StatusText(3), QStringLiteral("1"));
 }
 
@@ -369,6 +373,7 @@ void TestReader::escDuringTheFetchAbortsAndKeepsTheLibrary() {
 }
 
 void TestReader::fetchErrorIsReportedAndTheTitleStaysClosed() {
+    const testsupport::TShortStoreWait wait;
     startWith(2);
     // Another program holds the file locked: the fetch fails.
     TOtherProgramLock locker(DataModule4->FileName(), TOtherProgramLock::TKind::Exclusive);

@@ -14,6 +14,7 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/OtherProgram.h"
 #include "tests/support/PageRows.h"
+#include "tests/support/StoreWait.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WindowFixture.h"
 
@@ -153,12 +154,14 @@ void TestSettings::passwordThatCannotBeWrittenChangesNothing_data() {
     QTest::addColumn<QString>("reported");
     QTest::newRow("another program holds the write lock")
         << "other program"
-        << "is in use: another program has kept it locked for more than 5 seconds. Nothing was "
-           "written.";
+        << QStringLiteral("is in use: another program has kept it locked for more than %1. "
+                          "Nothing was written.")
+               .arg(testsupport::kShortStoreWaitInWords);
     QTest::newRow("a connection of Kivaro's own holds the write lock")
         << "own lock"
-        << "is in use: Kivaro itself has kept it locked for more than 5 seconds. Nothing was "
-           "written.";
+        << QStringLiteral("is in use: Kivaro itself has kept it locked for more than %1. Nothing "
+                          "was written.")
+               .arg(testsupport::kShortStoreWaitInWords);
     QTest::newRow("read-only file") << "read-only"
                                     << "read-only";
 }
@@ -166,6 +169,7 @@ void TestSettings::passwordThatCannotBeWrittenChangesNothing_data() {
 void TestSettings::passwordThatCannotBeWrittenChangesNothing() {
     QFETCH(QString, fault);
     QFETCH(QString, reported);
+    const testsupport::TShortStoreWait wait;
     TDataModule4().WritePassword("old");
     if (fault == "read-only")
         QVERIFY(QFile::setPermissions(home->databasePath(), QFile::ReadOwner));

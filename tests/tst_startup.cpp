@@ -11,6 +11,7 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/OtherProgram.h"
 #include "tests/support/PageRows.h"
+#include "tests/support/StoreWait.h"
 #include "tests/support/TempHome.h"
 
 #include <QFile>
@@ -238,6 +239,7 @@ void TestStartup::unusableDatabaseIsReportedAndEndsQuietly_data() {
 void TestStartup::unusableDatabaseIsReportedAndEndsQuietly() {
     QFETCH(int, fault);
     TempHome home;
+    const testsupport::TShortStoreWait wait;
     const QString path = home.databasePath();
     std::optional<TOtherProgramLock> locker;
     std::optional<TLockWhenTheDialogIsBuilt> lateLocker;

@@ -7,6 +7,7 @@
 #include "tests/support/Bytes.h"
 #include "tests/support/OtherProgram.h"
 #include "tests/support/PageRows.h"
+#include "tests/support/StoreWait.h"
 #include "tests/support/TempHome.h"
 
 #include <QFile>
@@ -208,25 +209,30 @@ void TestStore::missingSettingsTableIsAddedAndPagesKept() {
 
 void TestStore::unusableFileIsReportedAndLeftUntouched_data() {
     QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("shortWait");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("not a database") << "garbage"
-                                    << "file is not a database";
+    QTest::newRow("not a database") << "garbage" << false << "file is not a database";
+    // The program's own wait, the one row that waits it out.
     QTest::newRow("locked by another program")
-        << "locked"
-        << "another program has kept it locked for more than 5 seconds";
+        << "locked" << false << "another program has kept it locked for more than 5 seconds";
     QTest::newRow("locked by a connection of Kivaro's own")
-        << "own lock"
-        << "Kivaro itself has kept it locked for more than 5 seconds";
+        << "own lock" << true
+        << QStringLiteral("Kivaro itself has kept it locked for more than %1")
+               .arg(testsupport::kShortStoreWaitInWords);
     QTest::newRow("page table of another program")
-        << "foreign table"
+        << "foreign table" << false
         << "its table pdfdatabase lacks the column(s) PAGE_ID, IMAGE, TITLE_ID, SUBIMAGE that "
            "Kivaro reads and writes. Nothing was changed.";
 }
 
 void TestStore::unusableFileIsReportedAndLeftUntouched() {
     QFETCH(QString, kind);
+    QFETCH(bool, shortWait);
     QFETCH(QString, reason);
     TempHome home;
+    std::optional<testsupport::TShortStoreWait> wait;
+    if (shortWait)
+        wait.emplace();
     std::optional<TOtherProgramLock> otherProgram;
     std::unique_ptr<SQLite::Database> locker;
     if (kind == "garbage") {
@@ -252,6 +258,8 @@ void TestStore::unusableFileIsReportedAndLeftUntouched() {
         locker->exec("insert into settings (pass) values ('x')");
     }
     const QByteArray before = fileHash(home.databasePath());
+    QElapsedTimer waited;
+    waited.start();
     try {
         TDataModule4 store;
         QFAIL("an unusable file was opened");
@@ -259,6 +267,9 @@ void TestStore::unusableFileIsReportedAndLeftUntouched() {
         QCOMPARE(QString(e.what()),
                  QString("The database %1 cannot be used: %2").arg(home.databasePath(), reason));
     }
+    // Every connection of the program waits 5 s for another program's lock.
+    if (kind == "locked")
+        QVERIFY2(waited.elapsed() >= 5000, qPrintable(QString::number(waited.elapsed())));
     QCOMPARE(fileHash(home.databasePath()), before);
 }
 

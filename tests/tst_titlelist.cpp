@@ -11,9 +11,12 @@
 #include "reader/ReaderView.h"
 #include "reader/Thumbnails.h"
 #include "reader/TitleListModel.h"
+#include "store/PageImage.h"
 #include "store/PageStore.h"
+#include "tests/support/Bytes.h"
 #include "tests/support/OtherProgram.h"
 #include "tests/support/PageRows.h"
+#include "tests/support/StoreWait.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WindowFixture.h"
 
@@ -248,13 +251,16 @@ void TestTitleList::failedDeletionKeepsTheTitle_data() {
     QTest::addColumn<bool>("readOnly");
     QTest::addColumn<QString>("reported");
     QTest::newRow("another program holds the write lock")
-        << false << "another program has kept it locked for more than 5 seconds";
+        << false
+        << QStringLiteral("another program has kept it locked for more than %1")
+               .arg(testsupport::kShortStoreWaitInWords);
     QTest::newRow("read-only file") << true << "read-only";
 }
 
 void TestTitleList::failedDeletionKeepsTheTitle() {
     QFETCH(bool, readOnly);
     QFETCH(QString, reported);
+    const testsupport::TShortStoreWait wait;
     appendTitle(home->databasePath(), "Keep", 2);
     appendTitle(home->databasePath(), "Wanted gone", 1);
     if (readOnly)
@@ -430,6 +436,9 @@ void TestTitleList::deskShowsTheStoredFirstPageWhateverTheCache_data() {
     QTest::newRow("second start, nothing changed") << "nothing" << QColor(Qt::green);
     // Deleted and imported again: same ID, same title, a page of the same size and stored length.
     QTest::newRow("title replaced under the same name") << "replace" << QColor(Qt::blue);
+    // Stored without compression, both first pages have the very same stored length.
+    QTest::newRow("title replaced by a first page of the same stored length")
+        << "replace, same length" << QColor(Qt::blue);
     QTest::newRow("damaged cache files") << "damage" << QColor(Qt::green);
     QTest::newRow("cache folder gone") << "remove" << QColor(Qt::green);
 }
@@ -437,8 +446,16 @@ void TestTitleList::deskShowsTheStoredFirstPageWhateverTheCache_data() {
 void TestTitleList::deskShowsTheStoredFirstPageWhateverTheCache() {
     QFETCH(QString, between);
     QFETCH(QColor, shown);
+    const bool sameLength = between == "replace, same length";
+    const auto appendBook = [this, sameLength](const QImage& page) {
+        if (sameLength)
+            appendRawRow(home->databasePath(),
+                         {2, 1, zlibStored(pageToBmp(page)), 2, QStringLiteral("Book"), 0});
+        else
+            appendTitle(home->databasePath(), "Book", {{page, 0}});
+    };
     appendTitle(home->databasePath(), "Kept", {{makePage(80, 80, Qt::red), 0}});
-    appendTitle(home->databasePath(), "Book", {{makePage(80, 80, Qt::green), 0}});
+    appendBook(makePage(80, 80, Qt::green));
     open();
     windows.reset();
     DataModule4.reset();
@@ -446,10 +463,12 @@ void TestTitleList::deskShowsTheStoredFirstPageWhateverTheCache() {
     QVERIFY(folder.startsWith(home->path()));
     QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
 
-    if (between == "replace") {
-        SQLite::Database db(home->databasePath().toStdString(), SQLite::OPEN_READWRITE);
-        db.exec("delete from pdfdatabase where title = 'Book'");
-        appendTitle(home->databasePath(), "Book", {{makePage(80, 80, Qt::blue), 0}});
+    if (between.startsWith("replace")) {
+        {
+            SQLite::Database db(home->databasePath().toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("delete from pdfdatabase where title = 'Book'");
+        }
+        appendBook(makePage(80, 80, Qt::blue));
     } else if (between == "damage") {
         for (QDirIterator files(folder, QDir::Files); files.hasNext();) {
             QFile file(files.next());

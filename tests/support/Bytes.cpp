@@ -18,15 +18,27 @@ qint32 le32(const QByteArray& bytes, qsizetype at) {
 
 } // namespace
 
-QByteArray zlibLevel9(const QByteArray& bytes) {
+namespace {
+
+QByteArray zlibAtLevel(const QByteArray& bytes, int level) {
     uLongf size = compressBound(uLong(bytes.size()));
     QByteArray out(qsizetype(size), Qt::Uninitialized);
     if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
                   reinterpret_cast<const Bytef*>(bytes.constData()), uLong(bytes.size()),
-                  9) != Z_OK)
+                  level) != Z_OK)
         throw std::runtime_error("zlib compress2 failed");
     out.truncate(qsizetype(size));
     return out;
+}
+
+} // namespace
+
+QByteArray zlibLevel9(const QByteArray& bytes) {
+    return zlibAtLevel(bytes, 9);
+}
+
+QByteArray zlibStored(const QByteArray& bytes) {
+    return zlibAtLevel(bytes, 0);
 }
 
 QByteArray inflateWithZlib(const QByteArray& stream) {

@@ -8,6 +8,8 @@
 
 // compress2 at level 9; throws when zlib fails.
 QByteArray zlibLevel9(const QByteArray& bytes);
+// compress2 at level 0, bytes stored as they are: the stream's length follows from theirs alone.
+QByteArray zlibStored(const QByteArray& bytes);
 
 // Inflates with zlib itself (window bits 15); fails the test on any error or trailing bytes.
 QByteArray inflateWithZlib(const QByteArray& stream);
