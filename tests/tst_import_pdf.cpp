@@ -87,7 +87,7 @@ private slots:
 
 private:
     void runOpen(const QString& file, const QString& title, bool cover) {
-        QTimer::singleShot(0, [=, this] {
+        QTimer::singleShot(0, [=] {
             OKRightDlg->SetFileName(file);
             OKRightDlg->Edit1->setText(title);
             OKRightDlg->CheckBox1->setChecked(cover);
