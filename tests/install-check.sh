@@ -16,7 +16,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 desktop=$prefix/share/applications/$id.desktop
 desktop-file-validate "$desktop" || fail "desktop entry invalid"
 grep -qx "Icon=$id" "$desktop" || fail "desktop entry names another icon"
-grep -qx "Exec=kivaro" "$desktop" || fail "desktop entry starts another program"
+grep -qx "Exec=kivaro %F" "$desktop" || fail "desktop entry starts another program, or without the files"
 
 metainfo=$prefix/share/metainfo/$id.metainfo.xml
 appstreamcli validate --no-net "$metainfo" || fail "AppStream metadata invalid"
