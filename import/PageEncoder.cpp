@@ -58,13 +58,6 @@ const QImage& showable(const QImage& page) {
 
 } // namespace
 
-QSize declaredPictureSize(const QString& fileName) {
-    const QByteArray format = pageImageFormat(fileName);
-    if (format.isEmpty())
-        return {};
-    return QImageReader(fileName, format).size();
-}
-
 TMyThread::TMyThread(const QImage& AImg)
     : FImg(showable(AImg)) {
     Start();

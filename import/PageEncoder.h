@@ -21,10 +21,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The size a picture file declares in its header, read without decoding the pixels; invalid when
-// the decoder cannot tell.
-QSize declaredPictureSize(const QString& fileName);
-
 class TMyThread final {
 public:
     // Encodes the picture; one larger than the reader can show raises EPageTooLargeError. The

@@ -15,8 +15,6 @@
 
 #include <atomic>
 
-#include <optional>
-
 namespace {
 
 // Enough of the stream to tell two stored pages apart: the BMP header and the first rows.

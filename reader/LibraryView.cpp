@@ -173,25 +173,22 @@ void TLibraryView::ClearTitleSelection() {
 }
 
 void TLibraryView::fillTitleList() {
-    TDataModule4& store = FStore;
-    store.OpenDeskQuery();
-    LoadThumbnails(FModel->AppendNew(store.DeskRows()));
+    FStore.OpenDeskQuery();
+    LoadThumbnails(FModel->AppendNew(FStore.DeskRows()));
 }
 
 void TLibraryView::rebuildTitleList() {
     StopLoaders();
-    TDataModule4& store = FStore;
-    store.OpenDeskQuery();
-    const std::vector<TDeskRow>& rows = store.DeskRows();
+    FStore.OpenDeskQuery();
+    const std::vector<TDeskRow>& rows = FStore.DeskRows();
     FModel->Reset(rows);
     LoadThumbnails(rows);
     WaitForDesk();
 }
 
 void TLibraryView::AddTitle(const QString& title) {
-    TDataModule4& store = FStore;
-    store.OpenDeskQuery();
-    const std::optional<TDeskRow> row = store.FindDeskRow(title);
+    FStore.OpenDeskQuery();
+    const std::optional<TDeskRow> row = FStore.FindDeskRow(title);
     if (row)
         LoadThumbnails(FModel->AppendNew({*row}));
 }

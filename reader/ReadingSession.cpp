@@ -32,7 +32,6 @@ void TReadingSession::Open(std::vector<TPageRow> pages) {
     FPageId = FPages.empty() ? 0 : FPages.front().PAGE_ID;
     FDirection = 1;
     Layout();
-    FLastShown = FCurrent;
 }
 
 void TReadingSession::Close() {
@@ -43,7 +42,6 @@ void TReadingSession::Close() {
     FOpen = false;
     FCurrent = 0;
     FPageId = 0;
-    FState = pgSingle;
 }
 
 std::vector<TPageMark> TReadingSession::Marks() const {
@@ -66,25 +64,25 @@ void TReadingSession::Layout() {
         FScreens = TSpreadLayout().Screens(Marks());
     else
         FScreens = TSinglePageLayout().Screens(Marks());
-    FState = FSpreads ? pgSemi : pgSingle;
     // The page's screen; the last one that holds it, as a page stands on one screen only.
-    FCurrent = findLayout(FScreens, FPageId, FState);
-    if (!FSpreads)
-        FState = pgSingle;
-    FLastShown = FCurrent;
+    TPageState found = pgSemi;
+    FCurrent = findLayout(FScreens, FPageId, found);
 }
 
 void TReadingSession::Show(int screen) {
     if (!FOpen || screen < 0 || screen >= ScreenCount())
         return;
-    if (screen != FLastShown)
-        FDirection = screen > FLastShown ? 1 : -1;
-    FLastShown = screen;
+    if (screen != FCurrent)
+        FDirection = screen > FCurrent ? 1 : -1;
     FCurrent = screen;
-    const TPageLayout& shown = FScreens[size_t(screen)];
-    FState = !FSpreads ? pgSingle : isSingleScreen(FScreens, screen) ? pgSemi : pgDouble;
-    FPageId = shown.Left;
+    FPageId = FScreens[size_t(screen)].Left;
     emit ScreenChanged(screen);
+}
+
+TPageState TReadingSession::State() const {
+    if (!FSpreads || FScreens.empty())
+        return FSpreads ? pgSemi : pgSingle;
+    return isSingleScreen(FScreens, FCurrent) ? pgSemi : pgDouble;
 }
 
 TPageCache& TReadingSession::PageCache() {

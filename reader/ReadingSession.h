@@ -67,7 +67,7 @@ public:
     int ScreenCount() const { return int(FScreens.size()); }
     int Current() const { return FCurrent; }
     // pgSingle without spreads; with spreads pgSemi or pgDouble for the current screen.
-    TPageState State() const { return FState; }
+    TPageState State() const;
     // The page the session stands on: the current screen's last page once it is shown.
     qint32 CurrentPageId() const { return FPageId; }
 
@@ -106,9 +106,7 @@ private:
     bool FRightToLeft = false;
     std::vector<TPageLayout> FScreens;
     int FCurrent = 0;
-    TPageState FState = pgSingle;
     qint32 FPageId = 0;
     int FDirection = 1;
-    int FLastShown = 0;
     std::unique_ptr<TPageCache> FCache;
 };

@@ -201,7 +201,6 @@ void TPageCache::Work() {
             position = FQueue.front();
             FQueue.pop_front();
             FEntries[position].Decoding = true;
-            ++FBusy;
         }
         QImage image;
         try {
@@ -213,7 +212,6 @@ void TPageCache::Work() {
         }
         {
             const TLock lock(FMutex);
-            --FBusy;
             FEntries.erase(position);
             if (!image.isNull())
                 StoreLocked(position, std::move(image));

@@ -95,8 +95,7 @@ private:
     std::vector<int> FPlanned;
     std::set<int> FPinned;
     int FCurrent = 0;
-    // Pages being decoded by jobs, and jobs running.
-    int FBusy = 0;
+    // Read-ahead jobs running.
     int FJobs = 0;
     qint64 FBytes = 0;
     // Connections not in use: a job or the caller takes one and gives it back.

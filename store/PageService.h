@@ -46,11 +46,6 @@ public:
         });
     }
 
-    // Threads the pool may run at once.
-    int Capacity() const { return FPool.maxThreadCount(); }
-    // Blocks until every job has ended.
-    void WaitIdle() { FPool.waitForDone(); }
-
     // Held by a job while it waits for other jobs of the pool (an import for its encoders, a page
     // for the page a worker decodes): the pool may start another thread meanwhile, so that waiting
     // jobs can never hold every thread.

@@ -122,16 +122,6 @@ QString lockHolder(const QString& path) {
                                         : QStringLiteral("Kivaro itself");
 }
 
-// A change that finds the file locked for longer than the wait says so in words, not in
-// SQLite's "database is locked"; every other failure stays the library's own.
-template <typename Change> void lockAware(const QString& path, Change&& change) {
-    try {
-        change();
-    } catch (const SQLite::Exception& error) {
-        raiseStoreError(error, path);
-    }
-}
-
 // The columns every statement names; a file whose table lacks one cannot be used.
 constexpr std::array kPageColumns{"ID", "PAGE_ID", "IMAGE", "TITLE_ID", "TITLE", "SUBIMAGE"};
 
@@ -270,21 +260,13 @@ void TPageInsert::Add(const TPageRow& row) {
     FInsert.bind(":title_id", row.TITLE_ID);
     FInsert.bind(":title", utf8(row.TITLE));
     FInsert.bind(":subimage", row.SUBIMAGE);
-    try {
-        FInsert.exec();
-    } catch (const SQLite::Exception& error) {
-        raiseStoreError(error, FPath);
-    }
+    withStoreErrors(FPath, [this] { FInsert.exec(); });
     FInsert.reset();
     FInsert.clearBindings();
 }
 
 void TPageInsert::Commit() {
-    try {
-        FTransaction.commit();
-    } catch (const SQLite::Exception& error) {
-        raiseStoreError(error, FPath);
-    }
+    withStoreErrors(FPath, [this] { FTransaction.commit(); });
 }
 
 // --- TDataModule4 ----------------------------------------------------------------------------
@@ -413,7 +395,7 @@ QString TDataModule4::ReadPassword() {
 
 void TDataModule4::WritePassword(const QString& password) {
     RequireWritable();
-    lockAware(FPath, [&] {
+    withStoreErrors(FPath, [&] {
         if (FSettingsRowId) {
             SQLite::Statement update(*FDConnection1, kUpdateSettings);
             update.bind(":pass", utf8(password));
@@ -487,7 +469,7 @@ bool TDataModule4::CreateIndexes() {
 void TDataModule4::DeleteTitle(const QString& title) {
     RequireWritable();
     CloseQuery();
-    lockAware(FPath, [&] {
+    withStoreErrors(FPath, [&] {
         SQLite::Transaction transaction(*FDConnection1);
         SQLite::Statement statement(*FDConnection1, kDeleteTitle);
         statement.bind(":title", utf8(title));

@@ -64,6 +64,14 @@ QString storeBusyMessage(const QString& path);
 // The one translation of a failed change of the file at path into the store's own errors: a lock
 // that outlasted the wait, a full disk, a read-only file. Any other failure is raised as it came.
 [[noreturn]] void raiseStoreError(const SQLite::Exception& error, const QString& path);
+// Runs a step on the file at path; a failure of the database library is told by raiseStoreError.
+template <typename Step> auto withStoreErrors(const QString& path, Step&& step) {
+    try {
+        return step();
+    } catch (const SQLite::Exception& error) {
+        raiseStoreError(error, path);
+    }
+}
 
 // The bytes of a BLOB column (empty for NULL).
 QByteArray blobBytes(const SQLite::Column& column);

@@ -13,27 +13,15 @@ struct TTitleInsert::TConnection {
     std::optional<TPageInsert> Insert;
 };
 
-namespace {
-
-template <typename Step> auto lockTold(const QString& path, Step&& step) {
-    try {
-        return step();
-    } catch (const SQLite::Exception& error) {
-        raiseStoreError(error, path);
-    }
-}
-
-} // namespace
-
 TTitleInsert::TTitleInsert(const QString& databasePath)
     : FPath(databasePath)
-    , FConnection(
-          lockTold(databasePath, [&] { return std::make_unique<TConnection>(databasePath); })) {}
+    , FConnection(withStoreErrors(databasePath,
+                                  [&] { return std::make_unique<TConnection>(databasePath); })) {}
 
 TTitleInsert::~TTitleInsert() = default;
 
 TTitleMaxima TTitleInsert::Begin(const QString& title) {
-    return lockTold(FPath, [&] {
+    return withStoreErrors(FPath, [&] {
         FConnection->Insert.emplace(FConnection->Db);
         SQLite::Database& db = FConnection->Db;
         // The window's check saw only its own list: another instance or program may have
@@ -51,11 +39,12 @@ bool TTitleInsert::Begun() const {
     return FConnection->Insert.has_value();
 }
 
+// The insert tells its own failures in words.
 void TTitleInsert::Add(const TPageRow& row) {
-    lockTold(FPath, [&] { FConnection->Insert->Add(row); });
+    FConnection->Insert->Add(row);
 }
 
 void TTitleInsert::Commit() {
     if (Begun())
-        lockTold(FPath, [this] { FConnection->Insert->Commit(); });
+        FConnection->Insert->Commit();
 }
