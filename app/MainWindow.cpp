@@ -90,6 +90,7 @@ TForm1::TForm1(TDataModule4& store, QWidget* parent)
     CreateMenus();
     CreatePages();
     CreateBottomBars();
+    CreateFullScreen();
     // Thumbnail places depend on the desk's size: lay the hidden window out at its design size.
     layout()->activate();
     TabSheet1->layout()->activate();
@@ -175,6 +176,7 @@ void TForm1::CreateMenus() {
     QMenu* help = ActionMainMenuBar1->addMenu(QStringLiteral("&Help"));
     auto* versionItem = help->addAction(QStringLiteral("&version"));
     connect(versionItem, &QAction::triggered, version, &QAction::trigger);
+    CreateViewMenu(setting, help);
 }
 
 void TForm1::CreatePages() {
@@ -460,11 +462,17 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
-    // Esc leaves the reader from wherever the key arrives.
+    // Esc leaves full screen first, then the reader, from wherever the key arrives.
+    if (event->key() == Qt::Key_Escape && FullScreen->isChecked()) {
+        FullScreen->trigger();
+        return;
+    }
     if (event->key() == Qt::Key_Escape) {
         Guarded([this] { BackExecute(); });
         return;
     }
+    if (TriggerByKey(event))
+        return;
     if (!Guarded([&] { return FReader->KeyPress(event); }))
         QMainWindow::keyPressEvent(event);
 }
@@ -512,6 +520,7 @@ void TForm1::ListBox1DblClick() {
     Back->setEnabled(true);
     doubleScreen->setEnabled(true);
     ReversePage->setEnabled(true);
+    SetViewCommandsEnabled(true);
     FReader->Open(std::move(pages));
 }
 
@@ -519,6 +528,7 @@ void TForm1::BackExecute() {
     FReader->Close();
     SetActivePage(pgLibrary);
     ReversePage->setEnabled(false);
+    SetViewCommandsEnabled(false);
 }
 
 void TForm1::doubleScreenExecute() {

@@ -35,6 +35,7 @@ class TDataModule4;
 class TLibraryView;
 class TImportAction;
 class TCommandsOff;
+class TFullScreen;
 
 class TForm1 : public QMainWindow, public TSheets {
     Q_OBJECT
@@ -83,6 +84,14 @@ public:
     QAction* Action1 = nullptr;
     QAction* Action2 = nullptr;
     QAction* version = nullptr;
+    // The reading view's fit, zoom and full screen, and the list of the reader's keys.
+    QAction* FitPage = nullptr;
+    QAction* FitWidth = nullptr;
+    QAction* FitHeight = nullptr;
+    QAction* ZoomIn = nullptr;
+    QAction* ZoomOut = nullptr;
+    QAction* FullScreen = nullptr;
+    QAction* KeysHelp = nullptr;
 
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;
@@ -111,6 +120,15 @@ protected:
 private:
     void CreateActions();
     void CreateMenus();
+    // --- app/ReaderCommands.cpp ---
+    // The "&View" menu before `setting`, and the key list in `help`.
+    void CreateViewMenu(QMenu* setting, QMenu* help);
+    void CreateFullScreen();
+    void SetViewCommandsEnabled(bool enabled);
+    void ShowKeysHelp();
+    // Shortcuts reach only an active window; a key that comes anyway runs its command here.
+    bool TriggerByKey(const QKeyEvent* event);
+    TFullScreen* FFullScreen = nullptr;
     void CreatePages();
     void CreateLibraryPage();
     void CreateReaderPages();

@@ -3,6 +3,9 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
+
+#include <cmath>
 
 namespace {
 QCursor& leftZoneCursor() {
@@ -23,7 +26,40 @@ TImage::TImage(TFit fit, QWidget* parent)
 
 void TImage::SetPicture(QImage picture) {
     FPicture = std::move(picture);
+    FSharp = QImage();
+    FWanted = QSize();
     update();
+}
+
+QRectF TImage::Target() const {
+    if (FFit == TFit::Stretch)
+        return QRectF(rect());
+    if (Placer)
+        return Placer(FPicture.size(), size());
+    QSizeF fitted = FPicture.size();
+    fitted.scale(size(), Qt::KeepAspectRatio);
+    return {QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted};
+}
+
+QSize TImage::TargetDeviceSize() const {
+    const QSizeF logical = Target().size() * devicePixelRatioF();
+    return {qRound(logical.width()), qRound(logical.height())};
+}
+
+bool TImage::NeedsSharp(QSize device) const {
+    return !device.isEmpty() &&
+           (device.width() < FPicture.width() || device.height() < FPicture.height());
+}
+
+void TImage::SetSharp(QImage sharp) {
+    if (sharp.isNull() || sharp.size() != TargetDeviceSize())
+        return;
+    FSharp = std::move(sharp);
+    update();
+}
+
+bool TImage::ShowsSharp() const {
+    return !FSharp.isNull() && FSharp.size() == TargetDeviceSize();
 }
 
 void TImage::SetCursorNumber(TCursorNumber number) {
@@ -52,15 +88,46 @@ void TImage::paintEvent(QPaintEvent*) {
     if (FPicture.isNull())
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (FFit == TFit::Stretch) {
-        painter.drawImage(rect(), FPicture);
-        return;
+    const QRectF target = Target();
+    const QSize device = TargetDeviceSize();
+    if (NeedsSharp(device)) {
+        if (FSharp.size() != device && FindSharp) {
+            if (QImage found = FindSharp(device); !found.isNull())
+                FSharp = std::move(found);
+        }
+        if (FSharp.size() == device) {
+            // One source pixel per device pixel, on the device pixel grid: nothing resamples.
+            const qreal ratio = devicePixelRatioF();
+            FSharp.setDevicePixelRatio(ratio);
+            painter.drawImage(DeviceCorner(target), FSharp);
+            return;
+        }
+        if (FWanted != device) {
+            FWanted = device;
+            emit SharpWanted(device);
+        }
     }
-    QSize size = FPicture.size();
-    size.scale(this->size(), Qt::KeepAspectRatio);
-    const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
-    painter.drawImage(target, FPicture);
+    // Until the sharp picture comes: the last sharp one, near the size and quick to sample while
+    // zooming, else the page itself (also when enlarging, where sampling does no harm).
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!FSharp.isNull() && NeedsSharp(device)) {
+        FSharp.setDevicePixelRatio(1);
+        painter.drawImage(target, FSharp);
+    } else {
+        painter.drawImage(target, FPicture);
+    }
+}
+
+QPointF TImage::DeviceCorner(const QRectF& target) const {
+    const qreal ratio = devicePixelRatioF();
+    return {std::round(target.left() * ratio) / ratio, std::round(target.top() * ratio) / ratio};
+}
+
+void TImage::wheelEvent(QWheelEvent* event) {
+    if (OnWheel)
+        OnWheel(event);
+    else
+        QWidget::wheelEvent(event);
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {

@@ -3,17 +3,22 @@
 #pragma once
 
 #include "app/Sheets.h"
+#include "reader/PageViewport.h"
 #include "reader/ReaderRules.h"
 #include "reader/ReadingSession.h"
+#include "store/PageCache.h"
 
 #include <QObject>
 #include <QPoint>
+
+#include <map>
 
 class QKeyEvent;
 class QMouseEvent;
 class QSlider;
 class QTabWidget;
 class QTimer;
+class QWheelEvent;
 class TImage;
 
 class TReaderView : public QObject {
@@ -53,6 +58,19 @@ public:
     // A key for the reader; true when it used it.
     bool KeyPress(QKeyEvent* event);
 
+    // Fit, zoom and pan of the pages shown; they stay from screen to screen.
+    const TPageViewport& Viewport() const { return FViewport; }
+    void SetFit(TFitMode fit);
+    // One zoom step in or out around the middle of the reading area; Ctrl+0 goes back to fit page.
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomReset();
+    // Moves a page larger than the view by delta, as far as its edges allow; false when it stays.
+    bool Pan(QPointF delta);
+    // The wheel over the pages: scrolls a page larger than the view and turns at its end; with
+    // Ctrl, zooms around the pointer.
+    void Wheel(QWheelEvent* event);
+
     // Automatic page turning: allowed while "StayOnTop" is checked, every interval seconds.
     void SetTurnAllowed(bool allowed) { FTurnAllowed = allowed; }
     void SetTurnInterval(int seconds);
@@ -74,6 +92,9 @@ private:
     void CreateWidgets();
     void WireInput();
     bool SpreadPageEvent(QEvent* event);
+    void WireSharpness();
+    void RequestSharp(TImage* image, QSize deviceSize);
+    TScaleTarget ReadAheadTarget() const;
 
     // Sets the slider up for the current layout and shows the current screen.
     void SetUpSlider();
@@ -82,7 +103,20 @@ private:
     void ShowSinglePage();
     void ShowSpreadScreen();
     void LayOutSpread(bool fitWidths);
+    void LayOutZoomedSpread();
     bool SpreadShowing() const;
+    // The screen's pages at their own pixels and the area they are shown in.
+    QSizeF Content() const;
+    QSizeF ViewArea() const;
+    // The spread shows as designed: each page as high as the page area, meeting in the middle.
+    bool DesignedSpread() const;
+    void Relayout();
+    // Scrolls by dy (down when positive); at the end of the page turns by one screen instead.
+    void ScrollOrTurn(double dy);
+    // One screen on in reading order (step 1) or back (-1); back lands on the end of the screen.
+    void TurnBy(int step);
+    bool Overflowing() const;
+    TCursorNumber ZoneAt(const QWidget* widget, QPoint pos) const;
 
     bool PagePressInMiddle(QMouseEvent* event, TCursorNumber zone);
     void SinglePress(QMouseEvent* event);
@@ -90,7 +124,8 @@ private:
     void SpreadMove(TImage* sender, QMouseEvent* event);
     void SpreadPress(QObject* sender, QMouseEvent* event);
     void SpreadPageMove(const QPoint& pos);
-    void Release() { FDragging = false; }
+    void Release();
+    void PanMove(QMouseEvent* event);
     void DoubleClick();
     void TogglePageTurn();
     void SetTurning(bool turning);
@@ -105,6 +140,18 @@ private:
     QWidget* FSliderPanel = nullptr;
     QSlider* FTrackBar = nullptr;
     QTimer* FTimer = nullptr;
+    TPageViewport FViewport;
+    // The page each picture shows, by position in the page list (-1: none).
+    std::map<const TImage*, int> FShown;
+    // The next screen shown starts at its end (reached by scrolling back).
+    bool FEnterAtEnd = false;
+    // Wheel turns wait for a whole notch, which touchpads deliver in parts.
+    int FWheelRest = 0;
+    // A press in the middle zone of a page larger than the view pans it; a press that does not
+    // move toggles the page turn.
+    bool FPanning = false;
+    bool FPanMoved = false;
+    QPoint FPanFrom;
 
     bool FMirror = false;
     // The window drag started by a press in the middle zone, and its grab point.

@@ -14,7 +14,18 @@
 
 namespace {
 constexpr const char* kPageImage = "select image from pdfdatabase where id = :id";
+
+// Only shrinking needs its own picture: Qt's smooth scaling averages the source pixels under each
+// target pixel then, where drawing the page scaled at paint time samples a few and aliases.
+bool shrinks(QSize page, QSize size) {
+    return size.isValid() && !size.isEmpty() &&
+           (size.width() < page.width() || size.height() < page.height());
 }
+
+QImage shrunk(const QImage& page, QSize size) {
+    return page.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+} // namespace
 
 TPageReader::TPageReader(const QString& databasePath)
     : FDb(openStoreConnection(databasePath, SQLite::OPEN_READONLY))
@@ -132,7 +143,7 @@ void TPageCache::ReadAhead(const std::vector<int>& positions) {
         qint64 room = FBudget;
         for (int pinned : FPinned)
             if (const auto found = FEntries.find(pinned); found != FEntries.end())
-                room -= found->second.Image.sizeInBytes();
+                room -= found->second.Bytes();
         const qint64 estimate = PageEstimateLocked();
         FQueue.clear();
         FPlanned.clear();
@@ -143,7 +154,7 @@ void TPageCache::ReadAhead(const std::vector<int>& positions) {
             if (room < 0)
                 break;
             FPlanned.push_back(position);
-            if (!FEntries.contains(position))
+            if (NeedsWorkLocked(position))
                 FQueue.push_back(position);
         }
         StartJobsLocked();
@@ -152,10 +163,85 @@ void TPageCache::ReadAhead(const std::vector<int>& positions) {
 }
 
 void TPageCache::StartJobsLocked() {
-    for (size_t queued = FQueue.size(); FJobs < FWorkers && queued > 0; --queued) {
+    if (FUrgent > 0)
+        return;
+    for (size_t queued = FQueue.size(); FJobs - FUrgent < FWorkers && queued > 0; --queued) {
         ++FJobs;
         TPageService::Instance().Run([this] { Work(); });
     }
+}
+
+void TPageCache::SetScaleTarget(TScaleTarget target) {
+    const TLock lock(FMutex);
+    FTarget = std::move(target);
+    // Pictures of a size no longer shown only take room.
+    for (auto& [position, entry] : FEntries)
+        if (!entry.Scaled.isNull() && entry.Scaled.size() != TargetLocked(entry.Image.size())) {
+            FBytes -= entry.Scaled.sizeInBytes();
+            entry.Scaled = QImage();
+        }
+}
+
+QSize TPageCache::TargetLocked(QSize page) const {
+    return FTarget ? FTarget(page) : QSize();
+}
+
+// A page still to be decoded, or held without its picture for the current target size.
+bool TPageCache::NeedsWorkLocked(int position) const {
+    const auto found = FEntries.find(position);
+    if (found == FEntries.end())
+        return true;
+    const TEntry& entry = found->second;
+    if (entry.Decoding)
+        return false;
+    const QSize target = TargetLocked(entry.Image.size());
+    return shrinks(entry.Image.size(), target) && entry.Scaled.size() != target;
+}
+
+QImage TPageCache::Scaled(int position, QSize size) const {
+    const TLock lock(FMutex);
+    const auto found = FEntries.find(position);
+    if (found == FEntries.end() || found->second.Scaled.size() != size)
+        return {};
+    return found->second.Scaled;
+}
+
+void TPageCache::RequestScaled(int position, QSize size, std::function<void(QImage)> done) {
+    {
+        const TLock lock(FMutex);
+        FWanted[position] = size;
+        ++FJobs;
+        ++FUrgent;
+    }
+    TPageService::Instance().RunNow([this, position, size, done = std::move(done)] {
+        QImage result;
+        QImage page;
+        {
+            const TLock lock(FMutex);
+            const auto found = FEntries.find(position);
+            if (found != FEntries.end() && !found->second.Decoding && FWanted[position] == size) {
+                if (found->second.Scaled.size() == size)
+                    result = found->second.Scaled;
+                else
+                    page = found->second.Image;
+            }
+        }
+        if (!page.isNull() && shrinks(page.size(), size)) {
+            result = shrunk(page, size);
+            const TLock lock(FMutex);
+            const auto found = FEntries.find(position);
+            if (found != FEntries.end() && found->second.Image.cacheKey() == page.cacheKey())
+                SetScaledLocked(found->second, result);
+        }
+        done(result);
+        {
+            const TLock lock(FMutex);
+            --FJobs;
+            if (--FUrgent == 0)
+                StartJobsLocked();
+        }
+        FChanged.notify_all();
+    });
 }
 
 void TPageCache::WaitIdle() {
@@ -186,11 +272,13 @@ void TPageCache::Work() {
     std::unique_ptr<TPageReader> reader;
     for (;;) {
         int position = 0;
+        QImage held;
         {
             const TLock lock(FMutex);
-            while (!FQueue.empty() && FEntries.contains(FQueue.front()))
+            while (!FQueue.empty() && !NeedsWorkLocked(FQueue.front()))
                 FQueue.pop_front();
-            if (FQueue.empty()) {
+            // The picture on screen goes first; the last scaling job starts read-ahead again.
+            if (FQueue.empty() || FUrgent > 0) {
                 if (reader)
                     FReaders.push_back(std::move(reader));
                 --FJobs;
@@ -200,29 +288,54 @@ void TPageCache::Work() {
             }
             position = FQueue.front();
             FQueue.pop_front();
-            FEntries[position].Decoding = true;
+            TEntry& entry = FEntries[position];
+            held = entry.Image;
+            entry.Decoding = held.isNull();
         }
-        QImage image;
+        QImage image = held;
         try {
-            if (!reader)
-                reader = TakeReader();
-            image = Decode(position, reader->Read(FRows.at(size_t(position)).ID));
+            if (image.isNull()) {
+                if (!reader)
+                    reader = TakeReader();
+                image = Decode(position, reader->Read(FRows.at(size_t(position)).ID));
+            }
         } catch (const std::exception&) {
             // Read-ahead keeps quiet: a page that fails is decoded and reported when shown.
         }
+        QSize target;
         {
             const TLock lock(FMutex);
-            FEntries.erase(position);
-            if (!image.isNull())
-                StoreLocked(position, std::move(image));
+            target = TargetLocked(image.size());
+        }
+        QImage scaled;
+        if (!image.isNull() && shrinks(image.size(), target))
+            scaled = shrunk(image, target);
+        {
+            const TLock lock(FMutex);
+            if (held.isNull()) {
+                FEntries.erase(position);
+                if (!image.isNull())
+                    StoreLocked(position, std::move(image), std::move(scaled));
+            } else if (const auto found = FEntries.find(position);
+                       found != FEntries.end() && !scaled.isNull() &&
+                       TargetLocked(found->second.Image.size()) == scaled.size()) {
+                SetScaledLocked(found->second, std::move(scaled));
+            }
         }
         FChanged.notify_all();
     }
 }
 
-void TPageCache::StoreLocked(int position, QImage image) {
-    FBytes += image.sizeInBytes();
-    FEntries[position] = {std::move(image), false};
+void TPageCache::StoreLocked(int position, QImage image, QImage scaled) {
+    TEntry entry{std::move(image), std::move(scaled), false};
+    FBytes += entry.Bytes();
+    FEntries[position] = std::move(entry);
+    EvictLocked();
+}
+
+void TPageCache::SetScaledLocked(TEntry& entry, QImage scaled) {
+    FBytes += scaled.sizeInBytes() - entry.Scaled.sizeInBytes();
+    entry.Scaled = std::move(scaled);
     EvictLocked();
 }
 
@@ -241,7 +354,7 @@ void TPageCache::EvictLocked() {
         }
         if (farthest == FEntries.end())
             return;
-        FBytes -= farthest->second.Image.sizeInBytes();
+        FBytes -= farthest->second.Bytes();
         FEntries.erase(farthest);
     }
 }
@@ -249,6 +362,6 @@ void TPageCache::EvictLocked() {
 qint64 TPageCache::PageEstimateLocked() const {
     qint64 largest = 0;
     for (const auto& [position, entry] : FEntries)
-        largest = std::max(largest, entry.Image.sizeInBytes());
+        largest = std::max(largest, entry.Bytes());
     return largest;
 }

@@ -12,6 +12,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,6 +31,10 @@ private:
     SQLite::Database FDb;
     SQLite::Statement FQuery;
 };
+
+// The size, in device pixels, a page of the given size is shown at; an empty size when it is not
+// known. Called on workers: it must hold its values, not refer to a window.
+using TScaleTarget = std::function<QSize(QSize page)>;
 
 class TPageCache {
 public:
@@ -57,7 +62,18 @@ public:
     // are kept, and the list stops where the byte budget would be spent.
     void ReadAhead(const std::vector<int>& positions);
 
-    // Blocks until no read-ahead is waiting or running.
+    // Read-ahead also scales each page it holds to the target size, with an area-averaging filter,
+    // so that a turn finds its sharp picture ready. Pages held already are scaled by the next
+    // read-ahead.
+    void SetScaleTarget(TScaleTarget target);
+    // The page at position scaled to size, when it is held; null otherwise. Never waits.
+    QImage Scaled(int position, QSize size) const;
+    // Scales the page held at position to size on the page service, unless it is held scaled
+    // already, and gives the result to done on that worker (null when the page is no longer held
+    // or a later request for the page asked another size).
+    void RequestScaled(int position, QSize size, std::function<void(QImage)> done);
+
+    // Blocks until no read-ahead or scaling is waiting or running.
     void WaitIdle();
 
     // Positions of the decoded pages held, ascending.
@@ -69,7 +85,10 @@ public:
 private:
     struct TEntry {
         QImage Image;
+        // Image shrunk to the size it is shown at; null until scaled.
+        QImage Scaled;
         bool Decoding = false;
+        qint64 Bytes() const { return Image.sizeInBytes() + Scaled.sizeInBytes(); }
     };
     using TLock = std::unique_lock<std::mutex>;
 
@@ -78,7 +97,10 @@ private:
     void StartJobsLocked();
     std::unique_ptr<TPageReader> TakeReader();
     void GiveBack(std::unique_ptr<TPageReader> reader);
-    void StoreLocked(int position, QImage image);
+    void StoreLocked(int position, QImage image, QImage scaled = {});
+    void SetScaledLocked(TEntry& entry, QImage scaled);
+    bool NeedsWorkLocked(int position) const;
+    QSize TargetLocked(QSize page) const;
     void EvictLocked();
     qint64 PageEstimateLocked() const;
     QImage Decode(int position, const QByteArray& stored) const;
@@ -95,9 +117,14 @@ private:
     std::vector<int> FPlanned;
     std::set<int> FPinned;
     int FCurrent = 0;
-    // Read-ahead jobs running.
+    // Read-ahead and scaling jobs running.
     int FJobs = 0;
+    // Scaling requests for the screen shown, waiting or running: read-ahead pauses for them.
+    int FUrgent = 0;
     qint64 FBytes = 0;
+    TScaleTarget FTarget;
+    // The size the view last asked a page to be scaled to: an older request is dropped.
+    std::map<int, QSize> FWanted;
     // Connections not in use: a job or the caller takes one and gives it back.
     std::vector<std::unique_ptr<TPageReader>> FReaders;
 };

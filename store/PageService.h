@@ -4,10 +4,12 @@
 
 #include <QFuture>
 #include <QPromise>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -28,6 +30,19 @@ public:
 
     template <typename Work, typename... Args> auto Run(Work&& work, Args&&... args) {
         return QtConcurrent::run(&FPool, std::forward<Work>(work), std::forward<Args>(args)...);
+    }
+
+    // A job that starts at once on a thread of its own, also when every thread of the pool is busy:
+    // for short work the user is looking at (the sharp picture of the page on screen).
+    template <typename Work> void RunNow(Work work) {
+        // As a waiting job does, it lets the pool have one thread more while it runs.
+        FPool.releaseThread();
+        FPool.start(
+            [this, work = std::move(work)]() mutable {
+                const auto giveBack = qScopeGuard([this] { FPool.reserveThread(); });
+                work();
+            },
+            std::numeric_limits<int>::max());
     }
 
     // A job whose error reaches the future as it was raised: QtConcurrent would hand anything

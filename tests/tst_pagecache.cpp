@@ -108,6 +108,53 @@ private slots:
         QCOMPARE(asList(cache.Cached()), expected);
     }
 
+    // Read-ahead shrinks what it decodes to the size the page will be shown at; a page held when
+    // that size changes is shrunk again by the next read-ahead. Shrunk pictures count against
+    // the budget; a page shown larger than its own size has none.
+    void readAheadShrinksPagesForTheScreen_data() {
+        QTest::addColumn<int>("divisor");
+        QTest::addColumn<QSize>("shrunk");
+        QTest::newRow("half") << 2 << QSize(30, 40);
+        QTest::newRow("a quarter") << 4 << QSize(15, 20);
+        QTest::newRow("enlarged: none") << 0 << QSize();
+    }
+    void readAheadShrinksPagesForTheScreen() {
+        QFETCH(int, divisor);
+        QFETCH(QSize, shrunk);
+        TPageCache cache(home->databasePath(), rows);
+        cache.SetScaleTarget([](QSize page) { return page / 3; });
+        cache.Pages({0});
+        cache.ReadAhead({1, 2});
+        cache.WaitIdle();
+        cache.SetScaleTarget([divisor](QSize page) { return divisor ? page / divisor : page * 2; });
+        cache.ReadAhead({1, 2});
+        cache.WaitIdle();
+        qint64 bytes = 3 * pageBytes;
+        for (int position : {1, 2}) {
+            const QImage picture = cache.Scaled(position, shrunk);
+            QCOMPARE(picture.isNull(), !shrunk.isValid());
+            if (!picture.isNull())
+                QCOMPARE(picture.size(), shrunk);
+            bytes += picture.sizeInBytes();
+        }
+        QCOMPARE(cache.Bytes(), bytes);
+    }
+
+    // The page on screen is shrunk on request; a request for a page no longer held, or one that a
+    // later request for another size replaced, gives nothing.
+    void shownPageIsShrunkOnRequest() {
+        TPageCache cache(home->databasePath(), rows);
+        cache.Pages({0});
+        QImage shrunk;
+        QImage missing(1, 1, QImage::Format_RGB32);
+        cache.RequestScaled(0, QSize(30, 40), [&shrunk](QImage picture) { shrunk = picture; });
+        cache.RequestScaled(5, QSize(30, 40), [&missing](QImage picture) { missing = picture; });
+        cache.WaitIdle();
+        QCOMPARE(shrunk.size(), QSize(30, 40));
+        QCOMPARE(cache.Scaled(0, QSize(30, 40)), shrunk);
+        QVERIFY(missing.isNull());
+    }
+
     void damagedPageFailsOnlyWhenShown_data() {
         QTest::addColumn<QString>("screen");
         QTest::newRow("single page") << "8";

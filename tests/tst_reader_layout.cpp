@@ -1,8 +1,9 @@
 // The reader's decisions that need no window: screens of the spread view, slider keys, page
 // zones under the pointer, where the spread pictures stand and where the loading window opens.
 // The mirrored slider index is read through the windows in tst_reader. The reading session's
-// moves between layouts, without decoding a page.
+// moves between layouts, without decoding a page. Fit, zoom and pan of the reading area.
 #include "reader/PageLayout.h"
+#include "reader/PageViewport.h"
 #include "reader/ReaderRules.h"
 #include "reader/ReadingSession.h"
 
@@ -13,6 +14,7 @@ Q_DECLARE_METATYPE(Screens)
 Q_DECLARE_METATYPE(TPageState)
 Q_DECLARE_METATYPE(TCursorNumber)
 Q_DECLARE_METATYPE(std::optional<int>)
+Q_DECLARE_METATYPE(TFitMode)
 
 namespace {
 
@@ -228,6 +230,98 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(session.Current(), screenAfter);
         QCOMPARE(session.State(), stateAfter);
+    }
+
+    // A page of 1000 x 2000 in a view of 500 x 500 (and a wide one of 2000 x 1000).
+    void viewportPlacesTheContent_data() {
+        QTest::addColumn<TFitMode>("fit");
+        QTest::addColumn<QSizeF>("content");
+        QTest::addColumn<bool>("toEnd");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::addColumn<QRectF>("place");
+        const QSizeF tall(1000, 2000);
+        const QSizeF wide(2000, 1000);
+        QTest::newRow("fit page: whole page, centred across")
+            << TFitMode::Page << tall << false << false << QRectF(125, 0, 250, 500);
+        QTest::newRow("fit page, wide page: centred down")
+            << TFitMode::Page << wide << false << false << QRectF(0, 125, 500, 250);
+        QTest::newRow("fit width: the top shows first")
+            << TFitMode::Width << tall << false << false << QRectF(0, 0, 500, 1000);
+        QTest::newRow("fit width, at the end: the bottom")
+            << TFitMode::Width << tall << true << false << QRectF(0, -500, 500, 1000);
+        QTest::newRow("fit height, wide page: the left part first")
+            << TFitMode::Height << wide << false << false << QRectF(0, 0, 1000, 500);
+        QTest::newRow("fit height, wide page, right to left: the right part first")
+            << TFitMode::Height << wide << false << true << QRectF(-500, 0, 1000, 500);
+        QTest::newRow("fit height, wide page, right to left, at the end: the left part")
+            << TFitMode::Height << wide << true << true << QRectF(0, 0, 1000, 500);
+    }
+    void viewportPlacesTheContent() {
+        QFETCH(TFitMode, fit);
+        QFETCH(QSizeF, content);
+        QFETCH(bool, toEnd);
+        QFETCH(bool, rightToLeft);
+        QFETCH(QRectF, place);
+        TPageViewport viewport;
+        viewport.SetFit(fit);
+        if (toEnd)
+            viewport.ToEnd(rightToLeft);
+        else
+            viewport.ToStart(rightToLeft);
+        const QSizeF view(500, 500);
+        QCOMPARE(viewport.Place(content, view), place);
+        QCOMPARE(viewport.Overflows(content, view), place.width() > 500 || place.height() > 500);
+    }
+
+    void viewportZoomsWithinBoundsAroundTheAnchor_data() {
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<double>("scale");
+        // Fit width shows the 1000 x 2000 page at 0.5 in a 500 x 500 view.
+        QTest::newRow("one step in") << 1.25 << 1 << 0.625;
+        QTest::newRow("one step out") << 0.8 << 1 << 0.4;
+        QTest::newRow("in to the upper bound") << 1.25 << 40 << 8.0;
+        QTest::newRow("out to the lower bound") << 0.8 << 40 << 0.25;
+    }
+    void viewportZoomsWithinBoundsAroundTheAnchor() {
+        QFETCH(double, factor);
+        QFETCH(int, steps);
+        QFETCH(double, scale);
+        const QSizeF content(1000, 2000);
+        const QSizeF view(500, 500);
+        const QPointF anchor(300, 100);
+        TPageViewport viewport;
+        viewport.SetFit(TFitMode::Width);
+        viewport.PanBy(QPointF(0, -200), content, view);
+        const QPointF before = (anchor - viewport.Place(content, view).topLeft()) / 0.5;
+        for (int step = 0; step < steps; ++step)
+            viewport.ZoomBy(factor, anchor, content, view);
+        QVERIFY(qFuzzyCompare(viewport.Scale(content, view), scale));
+        // Where the drawn page covers the view on both axes, the point under the anchor stays.
+        const QRectF place = viewport.Place(content, view);
+        if (place.width() >= 500 && place.height() >= 500 && steps == 1)
+            QCOMPARE((anchor - place.topLeft()) / scale, before);
+        // At a bound, a further step changes nothing.
+        QCOMPARE(viewport.ZoomBy(factor, anchor, content, view), steps == 1);
+        // Back to fit page.
+        viewport.SetFit(TFitMode::Page);
+        QCOMPARE(viewport.Scale(content, view), 0.25);
+    }
+
+    void viewportPansToItsEdgesOnly() {
+        TPageViewport viewport;
+        viewport.SetFit(TFitMode::Width);
+        const QSizeF content(1000, 2000);
+        const QSizeF view(500, 500);
+        QVERIFY(!viewport.PanBy(QPointF(0, 100), content, view)); // the top already shows
+        QVERIFY(viewport.PanBy(QPointF(0, -300), content, view));
+        QCOMPARE(viewport.Place(content, view).top(), -300.0);
+        QVERIFY(viewport.PanBy(QPointF(50, -300), content, view)); // across: nothing to move
+        QCOMPARE(viewport.Place(content, view).topLeft(), QPointF(0, -500));
+        QVERIFY(!viewport.PanBy(QPointF(0, -1), content, view));
+        // A page that fits is never moved.
+        viewport.SetFit(TFitMode::Page);
+        QVERIFY(!viewport.PanBy(QPointF(40, 40), content, view));
     }
 
     void loadingWindowCentres_data() {
