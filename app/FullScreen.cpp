@@ -6,7 +6,9 @@
 #include <QEvent>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 // How close to the edge the pointer must come, in pixels.
@@ -17,8 +19,10 @@ TFullScreen::TFullScreen(QMainWindow& window, QWidget& pages, std::vector<QWidge
     : QObject(&window)
     , FWindow(window)
     , FPages(pages) {
-    for (QWidget* bar : bars)
-        FBars.push_back({bar, bar->minimumHeight(), bar->maximumHeight()});
+    for (QWidget* bar : bars) {
+        FBars[bar] = !bar->isHidden();
+        bar->installEventFilter(this);
+    }
 }
 
 TFullScreen::~TFullScreen() {
@@ -31,14 +35,21 @@ void TFullScreen::SetActive(bool active) {
     FActive = active;
     if (active) {
         FWasMaximized = FWindow.isMaximized();
+        FNormalGeometry = FWindow.geometry();
         FWindow.showFullScreen();
+        // Without a window manager nothing else makes the window cover the screen. Through its
+        // native window, so that the widget keeps its full-screen state.
+        if (QWindow* native = FWindow.windowHandle(); native && native->screen())
+            native->setGeometry(native->screen()->geometry());
         qApp->installEventFilter(this);
     } else {
         qApp->removeEventFilter(this);
-        if (FWasMaximized)
+        if (FWasMaximized) {
             FWindow.showMaximized();
-        else
+        } else {
             FWindow.showNormal();
+            FWindow.setGeometry(FNormalGeometry);
+        }
     }
     SetConcealed(active);
     emit ActiveChanged(active);
@@ -46,14 +57,32 @@ void TFullScreen::SetActive(bool active) {
 
 void TFullScreen::SetConcealed(bool concealed) {
     FConcealed = concealed;
-    for (const TBar& bar : FBars) {
-        bar.Widget->setMinimumHeight(concealed ? 0 : bar.MinimumHeight);
-        bar.Widget->setMaximumHeight(concealed ? 0 : bar.MaximumHeight);
-    }
+    FSwitching = true;
+    for (const auto& [bar, wanted] : FBars)
+        bar->setVisible(wanted && !concealed);
+    FSwitching = false;
+}
+
+void TFullScreen::BarShownOrHidden(QWidget* bar, bool shown) {
+    FBars[bar] = shown;
+    // Shown by its owner while concealed: hidden again once its owner is done.
+    if (shown && FConcealed)
+        QTimer::singleShot(0, this, [this, bar] {
+            if (FConcealed) {
+                FSwitching = true;
+                bar->hide();
+                FSwitching = false;
+            }
+        });
 }
 
 bool TFullScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseMove)
+    const QEvent::Type type = event->type();
+    if (auto* bar = qobject_cast<QWidget*>(watched);
+        bar && FBars.contains(bar) && !FSwitching &&
+        (type == QEvent::ShowToParent || type == QEvent::HideToParent))
+        BarShownOrHidden(bar, type == QEvent::ShowToParent);
+    if (type == QEvent::MouseMove && FActive)
         PointerMoved();
     return QObject::eventFilter(watched, event);
 }

@@ -2,15 +2,17 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 
+#include <map>
 #include <vector>
 
 class QMainWindow;
 class QWidget;
 
-// In full screen the bars take no room; they come back while the pointer is at the screen's
-// bottom (or top) edge or over a bar, and go again once it is back over the pages. Their owners
-// still show and hide them as before: concealing only takes their height away.
+// In full screen the bars are hidden; they come back while the pointer is at the screen's bottom
+// (or top) edge, and go again once it is back over the pages. Their owners may show or hide them
+// meanwhile (a title opened or left): that is what they return to.
 class TFullScreen : public QObject {
     Q_OBJECT
 public:
@@ -29,18 +31,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct TBar {
-        QWidget* Widget;
-        int MinimumHeight;
-        int MaximumHeight;
-    };
     void SetConcealed(bool concealed);
     void PointerMoved();
+    void BarShownOrHidden(QWidget* bar, bool shown);
 
     QMainWindow& FWindow;
     QWidget& FPages;
-    std::vector<TBar> FBars;
+    // Each bar and whether its owner wants it shown.
+    std::map<QWidget*, bool> FBars;
     bool FActive = false;
     bool FConcealed = false;
+    // The bars are being hidden or shown here, not by their owners.
+    bool FSwitching = false;
     bool FWasMaximized = false;
+    QRect FNormalGeometry;
 };

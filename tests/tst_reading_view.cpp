@@ -264,12 +264,17 @@ void TestReadingView::fullScreenLeavesFirstOnEsc() {
     openColoured(2, 60, 80);
     key(Qt::Key_F11);
     QVERIFY(Form1->isFullScreen());
-    QCOMPARE(Form1->menuBar()->maximumHeight(), 0);
-    QCOMPARE(Form1->Reader().SliderPanel()->maximumHeight(), 0);
+    QVERIFY(Form1->menuBar()->isHidden());
+    QVERIFY(Form1->Reader().SliderPanel()->isHidden());
     key(Qt::Key_Escape);
     QVERIFY(!Form1->isFullScreen());
-    QVERIFY(Form1->menuBar()->maximumHeight() > 0);
+    QVERIFY(!Form1->menuBar()->isHidden());
+    QVERIFY(!Form1->Reader().SliderPanel()->isHidden());
     QVERIFY(Form1->Reader().Session().IsOpen());
+    // Left in full screen, the reader's slider stays hidden, and stays so after full screen.
+    key(Qt::Key_F11);
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
     key(Qt::Key_Escape);
     QCOMPARE(Form1->ActivePage(), int(TForm1::pgLibrary));
     QVERIFY(reports.isEmpty());
