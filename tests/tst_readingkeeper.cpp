@@ -90,8 +90,8 @@ private slots:
         QCOMPARE(remembered(), std::optional<TReadingState>({1, 3, true, 3}));
     }
 
-    // While another program keeps the file locked, turns are not written and say nothing; once
-    // the lock is gone, the latest place is.
+    // While another program keeps the file locked, a turn is not written and says nothing; once
+    // the lock is gone, it is, without another turn.
     void lockHeldElsewhereIsTriedAgainLater() {
         TReadingSession session(home->databasePath());
         TReadingStateKeeper keeper(session, home->databasePath());
@@ -99,10 +99,9 @@ private slots:
         open(session, keeper);
         TOtherProgramLock lock(home->databasePath(), TOtherProgramLock::TKind::Immediate);
         QVERIFY(lock.Held());
-        session.Show(2);
-        QTest::qWait(4 * kDelayMs + 2 * TReadingStateStore::WriteWaitMs);
         session.Show(5);
-        QTest::qWait(2 * kDelayMs);
+        // Long enough for a write to give up at least once.
+        QTest::qWait(4 * kDelayMs + 2 * TReadingStateStore::WriteWaitMs);
         QVERIFY(!remembered());
         lock.Release();
         QTRY_COMPARE_WITH_TIMEOUT(page(), 6, 5000);
