@@ -130,6 +130,8 @@ bool TReaderView::SpreadPageEvent(QEvent* event) {
 // --- opening, closing, the view's choices ------------------------------------------------------
 
 void TReaderView::Open(std::vector<TPageRow> pages, bool resume) {
+    // The title read so far keeps its own place, before the new one's is read.
+    FSession.Close();
     const TReadingState remembered = FStateKeeper.Begin(pages);
     FSession.Open(std::move(pages), resume ? remembered.PAGE_ID : 0, remembered.SHIFT_PAGE_ID);
     emit SheetWanted(TSheets::pgSinglePage);

@@ -42,7 +42,9 @@ TReadingState TReadingStateKeeper::Begin(const std::vector<TPageRow>& pages) {
 }
 
 std::optional<TReadingState> TReadingStateKeeper::Capture() const {
-    if (!FSession.IsOpen() || FSession.ScreenCount() == 0 || FTitleId == 0)
+    // The session may still hold the title read before this one began.
+    if (!FSession.IsOpen() || FSession.ScreenCount() == 0 || FTitleId == 0 ||
+        FSession.Pages().front().TITLE_ID != FTitleId)
         return std::nullopt;
     TReadingState state = FWritten.value_or(TReadingState{FTitleId});
     state.TITLE_ID = FTitleId;

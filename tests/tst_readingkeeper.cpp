@@ -90,6 +90,25 @@ private slots:
         QCOMPARE(remembered(), std::optional<TReadingState>({1, 3, true, 3}));
     }
 
+    // A title opened while another is still open: the one before keeps its place and lends none
+    // to the next.
+    void nextTitleTakesNoPlaceFromTheOneBefore() {
+        appendTitle(home->databasePath(), QStringLiteral("Second"), 4);
+        TReadingSession session(home->databasePath());
+        TReadingStateKeeper keeper(session, home->databasePath());
+        open(session, keeper);
+        session.Show(11); // read to the end
+        std::vector<TPageRow> second =
+            TTitleFetch(home->databasePath()).Run(QStringLiteral("Second"));
+        keeper.Begin(second);
+        session.Open(std::move(second));
+        session.Show(0);
+        session.Close();
+        keeper.WaitForWrites();
+        QCOMPARE(remembered(), std::optional<TReadingState>({1, 12, true}));
+        QVERIFY(!TReadingStateStore(home->databasePath()).Read(2));
+    }
+
     // While another program keeps the file locked, a turn is not written and says nothing; once
     // the lock is gone, it is, without another turn.
     void lockHeldElsewhereIsTriedAgainLater() {

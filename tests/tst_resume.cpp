@@ -74,16 +74,24 @@ private slots:
     }
 
     // A title never read opens at its start with "Continue reading", and another title's place
-    // is not taken for it.
-    void continueWithoutAPlaceStartsAtTheBeginning() {
+    // is not taken for it; opening one title from another, without going back to the library,
+    // keeps each one's place.
+    void eachTitleKeepsItsOwnPlace() {
         start();
         QVERIFY(open(QStringLiteral("Book")));
         goToIndex(5);
-        Form1->BackExecute();
         library().SelectTitle(1);
         Form1->ContinueReading->trigger();
         QCOMPARE(Form1->Reader().Session().Pages().front().TITLE, QStringLiteral("Other"));
         QCOMPARE(Form1->StatusText(3), QStringLiteral("1"));
+        goToIndex(1);
+        library().SelectTitle(0);
+        Form1->ContinueReading->trigger();
+        QCOMPARE(Form1->StatusText(3), QStringLiteral("6"));
+        library().SelectTitle(1);
+        Form1->ContinueReading->trigger();
+        QCOMPARE(Form1->StatusText(3), QStringLiteral("2"));
+        QCOMPARE(library().Model().Entry(0).Progress.PageId, 6);
     }
 
     // The place outlives the program; with "Open titles where I stopped" checked on the settings
