@@ -8,7 +8,9 @@
 
 const std::vector<TKeyHelpLine>& readerKeyHelp() {
     static const std::vector<TKeyHelpLine> lines = {
-        {QStringLiteral("Return, double click on a title"), QStringLiteral("Open the title")},
+        {QStringLiteral("Return, double click on a title"),
+         QStringLiteral("Open the title (where you stopped, if the setting says so)")},
+        {QStringLiteral("Ctrl+Return"), QStringLiteral("Continue reading where you stopped")},
         {QStringLiteral("Esc, Back"), QStringLiteral("Leave full screen, then the reader")},
         {QStringLiteral("Right, Left"),
          QStringLiteral("Next, previous screen (mirrored by Return)")},
@@ -28,6 +30,7 @@ const std::vector<TKeyHelpLine>& readerKeyHelp() {
         {QStringLiteral("Ctrl++, Ctrl+-"), QStringLiteral("Zoom in, out (25 % to 800 %)")},
         {QStringLiteral("Ctrl+0"), QStringLiteral("Fit page")},
         {QStringLiteral("W, H"), QStringLiteral("Fit width, fit height")},
+        {QStringLiteral("S"), QStringLiteral("Shift spread by one page (spread view)")},
         {QStringLiteral("F11"),
          QStringLiteral("Full screen; the bars come back at the screen's edge")},
         {QStringLiteral("Right button"), QStringLiteral("Help page")},

@@ -118,6 +118,11 @@ void TForm1::CreateActions() {
     Action1 = action(QStringLiteral("Password"), false, true);
     Action2 = action(QStringLiteral("Return"), true, true);
     version = action(QStringLiteral("version"), false, true);
+    ContinueReading = action(QStringLiteral("Continue reading"), false, true);
+    ContinueReading->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    // Enabled with a title open only: the key S stays the title list's own otherwise.
+    ShiftSpread = action(QStringLiteral("Shift spread by one page"), false, false);
+    ShiftSpread->setShortcut(QKeySequence(Qt::Key_S));
 
     on(Open, &QAction::triggered, this, [this] { Import->OpenExecute(); });
     on(Action3, &QAction::triggered, this, [this] { Action3Execute(); });
@@ -132,6 +137,8 @@ void TForm1::CreateActions() {
     on(Action1, &QAction::triggered, this, [this] { Action1Execute(); });
     on(Action2, &QAction::triggered, this, [this] { Action2Execute(); });
     on(version, &QAction::triggered, this, [this] { versionExecute(); });
+    on(ContinueReading, &QAction::triggered, this, [this] { ContinueReadingExecute(); });
+    on(ShiftSpread, &QAction::triggered, this, [this] { ShiftSpreadExecute(); });
 }
 
 void TForm1::CreateMenus() {
@@ -148,6 +155,7 @@ void TForm1::CreateMenus() {
 
     QMenu* files = ActionMainMenuBar1->addMenu(QStringLiteral("&Files"));
     files->addAction(Open);
+    files->addAction(ContinueReading);
     files->addSeparator();
     files->addAction(Action3);
 
@@ -163,6 +171,7 @@ void TForm1::CreateMenus() {
     connect(doubleItem, &QAction::triggered, doubleScreen, &QAction::trigger);
     edit->insertAction(doubleItem, Back);
     edit->addAction(ReversePage);
+    edit->addAction(ShiftSpread);
 
     QMenu* setting = ActionMainMenuBar1->addMenu(QStringLiteral("&Setting"));
     auto* passwordItem = setting->addAction(QStringLiteral("&Password"));
@@ -220,6 +229,7 @@ void TForm1::CreateLibraryPage() {
 
     LibraryView = new TLibraryView(FStore, TabSheet1);
     LibraryView->SetDeleteAction(Delete);
+    LibraryView->AddContextAction(ContinueReading);
     on(LibraryView, &TLibraryView::OpenRequested, this, [this] { ListBox1DblClick(); });
     layout->addWidget(LibraryView);
 }
@@ -232,6 +242,10 @@ void TForm1::CreateReader() {
         FReader.get(), &TReaderView::SheetWanted, this,
         [this](TSheets::TPage page) { SetActivePage(page); }, Qt::DirectConnection);
     connect(FReader.get(), &TReaderView::StatusText, this, &TForm1::SetStatusText);
+    connect(&FReader->StateKeeper(), &TReadingStateKeeper::ProgressChanged, this,
+            [this](const QString& title, const TReadingProgress& progress) {
+                LibraryView->SetProgress(title, progress);
+            });
 }
 
 void TForm1::CreateHelpPage() {
@@ -255,6 +269,11 @@ void TForm1::CreateSettingsPage() {
             [this](bool allowed) { FReader->SetTurnAllowed(allowed); });
     connect(Settings, &TSettingsPage::TurnIntervalChanged, this,
             [this](int seconds) { Guarded([&] { FReader->SetTurnInterval(seconds); }); });
+    Settings->SetOpenWhereStopped(FPreferences->OpenWhereStopped());
+    connect(Settings, &TSettingsPage::OpenWhereStoppedChanged, this, [this](bool resume) {
+        FPreferences->SetOpenWhereStopped(resume);
+        FPreferences->Sync();
+    });
 }
 
 // The Open flow sees the title list, the desk and the status bar only through these hooks; while
@@ -280,7 +299,8 @@ QWidget* TForm1::CreateImport() {
                 std::initializer_list<QWidget*>{ActionMainMenuBar1, PageControl1,
                                                 FReader->SliderPanel(), ToolBar2},
                 std::initializer_list<QAction*>{Open, Action3, Back, doubleScreen, ReversePage,
-                                                Delete, Action1, Action2, version});
+                                                Delete, Action1, Action2, version, ContinueReading,
+                                                ShiftSpread});
         else
             ImportCommandsOff.reset();
     });
@@ -509,6 +529,14 @@ void TForm1::closeEvent(QCloseEvent* event) {
 // --- the reader's commands ---------------------------------------------------------------------
 
 void TForm1::ListBox1DblClick() {
+    OpenTitle(FPreferences->OpenWhereStopped());
+}
+
+void TForm1::ContinueReadingExecute() {
+    OpenTitle(true);
+}
+
+void TForm1::OpenTitle(bool resume) {
     const QString title = LibraryView->SelectedTitleText();
     if (title.isEmpty())
         return;
@@ -520,15 +548,21 @@ void TForm1::ListBox1DblClick() {
     Back->setEnabled(true);
     doubleScreen->setEnabled(true);
     ReversePage->setEnabled(true);
+    ShiftSpread->setEnabled(true);
     SetViewCommandsEnabled(true);
-    FReader->Open(std::move(pages));
+    FReader->Open(std::move(pages), resume);
 }
 
 void TForm1::BackExecute() {
     FReader->Close();
     SetActivePage(pgLibrary);
     ReversePage->setEnabled(false);
+    ShiftSpread->setEnabled(false);
     SetViewCommandsEnabled(false);
+}
+
+void TForm1::ShiftSpreadExecute() {
+    FReader->ShiftSpread();
 }
 
 void TForm1::doubleScreenExecute() {

@@ -66,8 +66,13 @@ public:
 
     // --- reader: the view and the shell's part in it ---
     TReaderView& Reader() const { return *FReader; }
-    // Opens the selected title through the loading window.
+    // Opens the selected title through the loading window; where it was left when "Open titles
+    // where I stopped" is checked.
     void ListBox1DblClick();
+    // "Continue reading": opens the selected title at its remembered screen.
+    void ContinueReadingExecute();
+    // "Shift spread by one page".
+    void ShiftSpreadExecute();
     void BackExecute();
     void doubleScreenExecute();
     void ReversePageExecute();
@@ -92,6 +97,8 @@ public:
     QAction* ZoomOut = nullptr;
     QAction* FullScreen = nullptr;
     QAction* KeysHelp = nullptr;
+    QAction* ContinueReading = nullptr;
+    QAction* ShiftSpread = nullptr;
 
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;
@@ -148,6 +155,7 @@ private:
     void TrackPageControlPointer(QWidget* watched, QEvent* event);
     bool FPointerOnPageControl = false;
     void CreateReader();
+    void OpenTitle(bool resume);
     // Owned here, not by Qt: its input filters read the reading pages, so it must go before the
     // child widgets, whose destruction still sends events.
     std::unique_ptr<TReaderView> FReader;

@@ -3,6 +3,7 @@
 
 namespace {
 const QString kPageCacheMiB = QStringLiteral("reader/pageCacheMiB");
+const QString kOpenWhereStopped = QStringLiteral("reader/openWhereStopped");
 constexpr int kSmallestCacheMiB = 64;
 constexpr int kLargestCacheMiB = 16 * 1024;
 } // namespace
@@ -26,4 +27,19 @@ int TPreferences::PageCacheMiB() const {
 
 void TPreferences::SetPageCacheMiB(int mebibytes) {
     FSettings->setValue(kPageCacheMiB, mebibytes);
+}
+
+bool TPreferences::OpenWhereStopped() const {
+    const QVariant stored = FSettings->value(kOpenWhereStopped);
+    // Anything but a clear yes or no (a hand-edited file) keeps the default.
+    const QString text = stored.toString().toLower();
+    if (text == QLatin1String("true"))
+        return true;
+    if (text == QLatin1String("false"))
+        return false;
+    return Defaults::OpenWhereStopped;
+}
+
+void TPreferences::SetOpenWhereStopped(bool resume) {
+    FSettings->setValue(kOpenWhereStopped, resume);
 }

@@ -13,6 +13,8 @@
 // What a preference is when it was never set, or when the stored value is unusable.
 namespace Defaults {
 inline constexpr int PageCacheMiB = int(TPageCache::DefaultBudget >> 20);
+// Return and a double click open a title at its first screen.
+inline constexpr bool OpenWhereStopped = false;
 } // namespace Defaults
 
 // What is not a preference stays out of here: the password lives in the database, and the
@@ -27,6 +29,10 @@ public:
     int PageCacheMiB() const;
     void SetPageCacheMiB(int mebibytes);
     qint64 PageCacheBytes() const { return qint64(PageCacheMiB()) << 20; }
+
+    // "Open titles where I stopped": opening a title resumes at its remembered screen.
+    bool OpenWhereStopped() const;
+    void SetOpenWhereStopped(bool resume);
 
     // Writes pending changes to the file.
     void Sync() { FSettings->sync(); }

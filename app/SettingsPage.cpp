@@ -58,22 +58,30 @@ void TSettingsPage::CreateControls() {
     place(FEdit3, "Edit3", 640, 120, 41, 23);
     FUpDown1 = new TUpDown(FEdit3, this);
     place(FUpDown1, "UpDown1", 681, 120, 16, 23);
+    FResumeBox = new QCheckBox(QStringLiteral("Open titles where I stopped"), this);
+    place(FResumeBox, "ResumeBox", 544, 170);
 
     setTabOrder(FEdit1, FEdit2);
     setTabOrder(FEdit2, FButton1);
     setTabOrder(FButton1, FButton2);
     setTabOrder(FButton2, FCheckBox1);
     setTabOrder(FCheckBox1, FEdit3);
+    setTabOrder(FEdit3, FResumeBox);
 
     connect(FButton1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
     connect(FButton2, &QPushButton::clicked, &FBack, &QAction::trigger);
     connect(FCheckBox1, &QCheckBox::clicked, this,
             [this] { Guarded([this] { CheckBox1Click(); }); });
     connect(FCheckBox1, &QCheckBox::toggled, this, &TSettingsPage::TurnAllowedChanged);
+    connect(FResumeBox, &QCheckBox::clicked, this, &TSettingsPage::OpenWhereStoppedChanged);
     FUpDown1->OnClick = [this] { emit TurnIntervalChanged(FUpDown1->Position()); };
     installEventFilter(this);
     for (QWidget* control : findChildren<QWidget*>())
         control->installEventFilter(this);
+}
+
+void TSettingsPage::SetOpenWhereStopped(bool resume) {
+    FResumeBox->setChecked(resume);
 }
 
 void TSettingsPage::Entered() {

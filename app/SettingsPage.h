@@ -28,6 +28,9 @@ public:
     // The page has just been switched to: typing goes to the old password.
     void Entered();
 
+    // The check box "Open titles where I stopped", set from the preference at start-up.
+    void SetOpenWhereStopped(bool resume);
+
     void Button1Click();
     void CheckBox1Click();
 
@@ -38,6 +41,8 @@ signals:
     void TurnAllowedChanged(bool allowed);
     // The interval arrows moved the page-turn interval.
     void TurnIntervalChanged(int seconds);
+    // "Open titles where I stopped" was checked or cleared by the user.
+    void OpenWhereStoppedChanged(bool resume);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,4 +60,5 @@ private:
     QCheckBox* FCheckBox1 = nullptr;
     QLineEdit* FEdit3 = nullptr;
     TUpDown* FUpDown1 = nullptr;
+    QCheckBox* FResumeBox = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "reader/DeskThumbnails.h"
 #include "reader/TitleListModel.h"
 #include "store/PageStore.h"
+#include "store/ReadingState.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -20,6 +21,12 @@
 namespace {
 
 constexpr int kFrameWidth = 10;
+// The progress bar under a thumbnail, clear of the selection frame.
+constexpr int kProgressGap = 7;
+constexpr int kProgressHeight = 4;
+const QColor kProgressTrack(0, 0, 0, 70);
+const QColor kProgressRead(30, 90, 200);
+const QColor kFinished(0, 150, 70);
 
 QRandomGenerator& deskRandom() {
     static QRandomGenerator random{static_cast<quint32>(QDateTime::currentMSecsSinceEpoch())};
@@ -32,6 +39,32 @@ void seedFromClock() {
 
 QRect toQRect(const TThumbRect& r) {
     return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+}
+
+// A thin bar under the thumbnail, full and green once the title was read to the end, which also
+// gets a check mark in its corner. Titles never opened have none.
+void drawProgress(QPainter& canvas, const QRect& thumbnail, const TReadingProgress& progress,
+                  int deskHeight) {
+    if (progress.PageId <= 0 && !progress.Finished)
+        return;
+    const int top = std::min(thumbnail.bottom() + kProgressGap, deskHeight - kProgressHeight);
+    const QRect track(thumbnail.left(), top, thumbnail.width(), kProgressHeight);
+    canvas.save();
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(kProgressTrack);
+    canvas.drawRect(track);
+    canvas.setBrush(progress.Finished ? kFinished : kProgressRead);
+    canvas.drawRect(track.adjusted(0, 0, int(-track.width() * (1 - progress.Fraction())), 0));
+    if (progress.Finished) {
+        const QRect badge(thumbnail.right() - 17, thumbnail.top() + 2, 16, 16);
+        canvas.setRenderHint(QPainter::Antialiasing);
+        canvas.drawEllipse(badge);
+        canvas.setPen(QPen(Qt::white, 2));
+        canvas.drawPolyline(
+            QPolygon({badge.topLeft() + QPoint(4, 8), badge.topLeft() + QPoint(7, 11),
+                      badge.topLeft() + QPoint(12, 5)}));
+    }
+    canvas.restore();
 }
 
 QString decodeFailure(const QString& title, const QString& error) {
@@ -144,6 +177,20 @@ TLibraryView::~TLibraryView() {
     StopLoaders();
 }
 
+void TLibraryView::AddContextAction(QAction* action) {
+    const QList<QAction*> present = FPopupMenu->actions();
+    FPopupMenu->insertAction(present.isEmpty() ? nullptr : present.first(), action);
+}
+
+void TLibraryView::SetProgress(const QString& title, const TReadingProgress& progress) {
+    if (FModel->SetProgress(title, progress))
+        FDesk->update();
+}
+
+void TLibraryView::LoadProgress() {
+    FModel->SetProgress(FStore.ReadingProgress());
+}
+
 void TLibraryView::SetDeleteAction(QAction* action) {
     FPopupMenu->addAction(action);
     connect(action, &QAction::triggered, this, [this] { Guarded([this] { DeleteExecute(); }); });
@@ -175,6 +222,7 @@ void TLibraryView::ClearTitleSelection() {
 void TLibraryView::fillTitleList() {
     FStore.OpenDeskQuery();
     LoadThumbnails(FModel->AppendNew(FStore.DeskRows()));
+    LoadProgress();
 }
 
 void TLibraryView::rebuildTitleList() {
@@ -183,6 +231,7 @@ void TLibraryView::rebuildTitleList() {
     const std::vector<TDeskRow>& rows = FStore.DeskRows();
     FModel->Reset(rows);
     LoadThumbnails(rows);
+    LoadProgress();
     WaitForDesk();
 }
 
@@ -278,8 +327,10 @@ void TLibraryView::DrawDesk(QWidget& desk) {
     const int selected = SelectedTitle();
     for (int i = 0; i < FModel->rowCount(); ++i) {
         const TTitleEntry& entry = FModel->Entry(i);
-        if (i != selected && !entry.Thumbnail.isNull())
+        if (i != selected && !entry.Thumbnail.isNull()) {
             canvas.drawImage(toQRect(entry.Rect), entry.Thumbnail);
+            drawProgress(canvas, toQRect(entry.Rect), entry.Progress, desk.height());
+        }
     }
     if (selected < 0)
         return;
@@ -290,6 +341,7 @@ void TLibraryView::DrawDesk(QWidget& desk) {
     canvas.drawRect(rect);
     if (!entry.Thumbnail.isNull())
         canvas.drawImage(rect, entry.Thumbnail);
+    drawProgress(canvas, rect, entry.Progress, desk.height());
 }
 
 void TLibraryView::ListBox1DragDrop(const QPoint& pos) {

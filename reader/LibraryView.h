@@ -19,6 +19,7 @@ class TDesk;
 class TTitleListModel;
 struct TDeskRow;
 struct TDeskThumbnail;
+struct TReadingProgress;
 
 class TLibraryView : public QWidget {
     Q_OBJECT
@@ -31,6 +32,10 @@ public:
 
     // The shell's Delete action: the context menu's item, acting on the selected title.
     void SetDeleteAction(QAction* action);
+    // A command of the shell acting on the selected title, put at the top of the context menu.
+    void AddContextAction(QAction* action);
+    // The desk shows how far the title (exact text) was read.
+    void SetProgress(const QString& title, const TReadingProgress& progress);
 
     // Fills the empty list from the store; thumbnails come in the background.
     void fillTitleList();
@@ -64,6 +69,7 @@ private:
     void DrawDesk(QWidget& desk);
     TThumbRect PlaceFor(QSize page);
     void LoadThumbnails(std::vector<TDeskRow> rows);
+    void LoadProgress();
     // True while a start-up password is set: no thumbnail then goes to a file.
     bool BehindPassword() const;
     void PlaceThumbnail(const TDeskThumbnail& thumbnail);

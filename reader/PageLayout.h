@@ -22,8 +22,14 @@ struct TPageMark {
 };
 
 // Pairs pages off in reading order; a marked page, and a page left without a partner before a
-// marked page or at the end, stands alone.
-std::vector<TPageLayout> buildPageList(const std::vector<TPageMark>& pages);
+// marked page or at the end, stands alone. shiftPage (0: none) stands alone as well, so that every
+// pairing after it comes one page later.
+std::vector<TPageLayout> buildPageList(const std::vector<TPageMark>& pages, qint32 shiftPage = 0);
+
+// The shift page after "Shift spread by one page" on the given screen: the first page of the first
+// pair from that screen on, so that the pairings after the screen move by one page. On the screen
+// that the shift made (its page alone) the shift is taken back; with no pair left, it stays.
+qint32 toggledShift(const std::vector<TPageLayout>& pageList, int current, qint32 shiftPage);
 
 bool isSingleScreen(const std::vector<TPageLayout>& pageList, int index);
 

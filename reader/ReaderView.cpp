@@ -26,7 +26,8 @@ const QString kPaused = QStringLiteral("一時停止");
 TReaderView::TReaderView(QString databasePath, qint64 cacheBytes, QTabWidget& pageControl,
                          QObject* parent)
     : QObject(parent)
-    , FSession(std::move(databasePath), cacheBytes)
+    , FSession(databasePath, cacheBytes)
+    , FStateKeeper(FSession, databasePath)
     , FPageControl(pageControl) {
     CreateWidgets();
     WireInput();
@@ -200,8 +201,11 @@ bool TReaderView::SpreadPageEvent(QEvent* event) {
 
 // --- opening, closing, the view's choices ------------------------------------------------------
 
-void TReaderView::Open(std::vector<TPageRow> pages) {
-    FSession.Open(std::move(pages));
+void TReaderView::Open(std::vector<TPageRow> pages, bool resume) {
+    // The title read so far keeps its own place, before the new one's is read.
+    FSession.Close();
+    const TReadingState remembered = FStateKeeper.Begin(pages);
+    FSession.Open(std::move(pages), resume ? remembered.PAGE_ID : 0, remembered.SHIFT_PAGE_ID);
     emit SheetWanted(TSheets::pgSinglePage);
     FSliderPanel->show();
     FTrackBar->setFocus();
@@ -240,6 +244,14 @@ void TReaderView::ShowSpreadsChoice() {
         FSession.Pages().empty())
         return;
     SetUpSlider();
+}
+
+void TReaderView::ShiftSpread() {
+    if (FSession.IsOpen() && FSession.Spreads() &&
+        (SpreadShowing() || FPageControl.currentWidget() == FSinglePage)) {
+        FSession.ShiftSpread();
+        SetUpSlider();
+    }
 }
 
 void TReaderView::SetReverse(bool reverse) {

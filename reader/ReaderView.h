@@ -6,6 +6,7 @@
 #include "reader/PageViewport.h"
 #include "reader/ReaderRules.h"
 #include "reader/ReadingSession.h"
+#include "reader/ReadingStateKeeper.h"
 #include "store/PageCache.h"
 
 #include <QObject>
@@ -37,8 +38,13 @@ public:
     TReadingSession& Session() { return FSession; }
     const TReadingSession& Session() const { return FSession; }
 
-    // Reads the title's page list from its first screen.
-    void Open(std::vector<TPageRow> pages);
+    // Reads the title's page list from its first screen, or from the remembered one when
+    // resume is set; a remembered spread shift holds either way.
+    void Open(std::vector<TPageRow> pages, bool resume = false);
+    // Keeps the open title's reading place in the database file.
+    TReadingStateKeeper& StateKeeper() { return FStateKeeper; }
+    // "Shift spread by one page": only while a spread screen is shown.
+    void ShiftSpread();
     // Blanks the pictures and lets the title go.
     void Close();
     // The reading page that matches the current screen: the single page or the spread page.
@@ -131,6 +137,8 @@ private:
     void SetTurning(bool turning);
 
     TReadingSession FSession;
+    // After the session: it writes the open title's place when it goes.
+    TReadingStateKeeper FStateKeeper;
     QTabWidget& FPageControl;
     QWidget* FSinglePage = nullptr;
     QWidget* FSpreadPage = nullptr;

@@ -4,6 +4,7 @@
 #include "reader/ReaderRules.h"
 #include "store/PageCache.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 std::vector<TPageLayout> TSinglePageLayout::Screens(const std::vector<TPageMark>& pages) const {
@@ -15,7 +16,7 @@ std::vector<TPageLayout> TSinglePageLayout::Screens(const std::vector<TPageMark>
 }
 
 std::vector<TPageLayout> TSpreadLayout::Screens(const std::vector<TPageMark>& pages) const {
-    return buildPageList(pages);
+    return buildPageList(pages, FShiftPage);
 }
 
 TReadingSession::TReadingSession(QString databasePath, qint64 cacheBytes, QObject* parent)
@@ -25,16 +26,21 @@ TReadingSession::TReadingSession(QString databasePath, qint64 cacheBytes, QObjec
 
 TReadingSession::~TReadingSession() = default;
 
-void TReadingSession::Open(std::vector<TPageRow> pages) {
+void TReadingSession::Open(std::vector<TPageRow> pages, qint32 startPage, qint32 shiftPage) {
     Close();
     FPages = std::move(pages);
     FOpen = true;
-    FPageId = FPages.empty() ? 0 : FPages.front().PAGE_ID;
+    const bool known = std::any_of(FPages.begin(), FPages.end(),
+                                   [&](const TPageRow& row) { return row.PAGE_ID == startPage; });
+    FPageId = known ? startPage : FPages.empty() ? 0 : FPages.front().PAGE_ID;
+    FShiftPage = shiftPage;
     FDirection = 1;
     Layout();
 }
 
 void TReadingSession::Close() {
+    if (FOpen)
+        emit Closing();
     FCache.reset();
     FPages.clear();
     FPages.shrink_to_fit();
@@ -42,6 +48,7 @@ void TReadingSession::Close() {
     FOpen = false;
     FCurrent = 0;
     FPageId = 0;
+    FShiftPage = 0;
 }
 
 std::vector<TPageMark> TReadingSession::Marks() const {
@@ -61,7 +68,7 @@ void TReadingSession::SetSpreads(bool spreads) {
 // The screens of the current layout, standing on the screen that holds the current page.
 void TReadingSession::Layout() {
     if (FSpreads)
-        FScreens = TSpreadLayout().Screens(Marks());
+        FScreens = TSpreadLayout(FShiftPage).Screens(Marks());
     else
         FScreens = TSinglePageLayout().Screens(Marks());
     // The page's screen; the last one that holds it, as a page stands on one screen only.
@@ -77,6 +84,15 @@ void TReadingSession::Show(int screen) {
     FCurrent = screen;
     FPageId = FScreens[size_t(screen)].Left;
     emit ScreenChanged(screen);
+}
+
+void TReadingSession::ShiftSpread() {
+    if (!FOpen || !FSpreads || FScreens.empty())
+        return;
+    FShiftPage = toggledShift(FScreens, FCurrent, FShiftPage);
+    // The screen's first page stays in sight; its partner moves on to the next screen.
+    FPageId = FScreens[size_t(FCurrent)].Left;
+    Layout();
 }
 
 TPageState TReadingSession::State() const {

@@ -27,11 +27,16 @@ public:
     std::vector<TPageLayout> Screens(const std::vector<TPageMark>& pages) const override;
 };
 
-// Facing pages pair off; a marked page (landscape or cover) and a page left without a partner
-// stand alone.
+// Facing pages pair off; a marked page (landscape or cover), the shift page and a page left
+// without a partner stand alone.
 class TSpreadLayout final : public TScreenLayout {
 public:
+    explicit TSpreadLayout(qint32 shiftPage = 0)
+        : FShiftPage(shiftPage) {}
     std::vector<TPageLayout> Screens(const std::vector<TPageMark>& pages) const override;
+
+private:
+    qint32 FShiftPage;
 };
 
 class TReadingSession : public QObject {
@@ -46,10 +51,11 @@ public:
                              QObject* parent = nullptr);
     ~TReadingSession() override;
 
-    // Takes the title's page list (PAGE_ID order, images not needed) and stands on its first
-    // page; no screen is shown until Show or a move.
-    void Open(std::vector<TPageRow> pages);
-    // Lets the title go with its decoded pages.
+    // Takes the title's page list (PAGE_ID order, images not needed) and stands on startPage, or
+    // on its first page when the title has no such page; spreads pair one page later from
+    // shiftPage (0: no shift). No screen is shown until Show or a move.
+    void Open(std::vector<TPageRow> pages, qint32 startPage = 0, qint32 shiftPage = 0);
+    // Lets the title go with its decoded pages; says Closing first, while it is still open.
     void Close();
     bool IsOpen() const { return FOpen; }
     const std::vector<TPageRow>& Pages() const { return FPages; }
@@ -58,6 +64,12 @@ public:
     // becomes current (not shown until Show).
     void SetSpreads(bool spreads);
     bool Spreads() const { return FSpreads; }
+    // "Shift spread by one page": in the spread view, every pairing after the current screen
+    // comes one page later (on the screen the shift made, it is taken back). The current screen's
+    // first page stays current (not shown until Show). Does nothing without spreads.
+    void ShiftSpread();
+    // The page from which spreads pair one page later; 0 when they pair as the marks say.
+    qint32 ShiftPage() const { return FShiftPage; }
     // Right-to-left reading: a spread's lower page stands on the right.
     void SetRightToLeft(bool rightToLeft) { FRightToLeft = rightToLeft; }
     bool RightToLeft() const { return FRightToLeft; }
@@ -93,6 +105,8 @@ public:
 
 signals:
     void ScreenChanged(int screen);
+    // The open title is about to be let go.
+    void Closing();
 
 private:
     std::vector<TPageMark> Marks() const;
@@ -104,6 +118,7 @@ private:
     bool FOpen = false;
     bool FSpreads = false;
     bool FRightToLeft = false;
+    qint32 FShiftPage = 0;
     std::vector<TPageLayout> FScreens;
     int FCurrent = 0;
     qint32 FPageId = 0;

@@ -35,6 +35,8 @@ QVariant TTitleListModel::data(const QModelIndex& index, int role) const {
         return entry.Thumbnail;
     case RectRole:
         return QVariant::fromValue(entry.Rect);
+    case ProgressRole:
+        return entry.Progress.Fraction();
     default:
         return {};
     }
@@ -146,4 +148,20 @@ void TTitleListModel::SetThumbnail(int row, const TDeskThumbnail& thumbnail,
 void TTitleListModel::Changed(int row) {
     const QModelIndex changed = index(row);
     emit dataChanged(changed, changed);
+}
+
+bool TTitleListModel::SetProgress(const QString& title, const TReadingProgress& progress) {
+    for (size_t row = 0; row < FEntries.size(); ++row) {
+        if (FEntries[row].Title == title) {
+            FEntries[row].Progress = progress;
+            Changed(int(row));
+            return true;
+        }
+    }
+    return false;
+}
+
+void TTitleListModel::SetProgress(const std::vector<TTitleProgress>& titles) {
+    for (const TTitleProgress& title : titles)
+        SetProgress(title.Title, title.Progress);
 }

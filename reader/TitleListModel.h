@@ -5,6 +5,7 @@
 #include "reader/DeskThumbnails.h"
 #include "reader/Thumbnails.h"
 #include "store/PageStore.h"
+#include "store/ReadingState.h"
 
 #include <QAbstractListModel>
 #include <QImage>
@@ -24,6 +25,8 @@ struct TTitleEntry {
     QString Error;
     QImage Thumbnail;
     TThumbRect Rect;
+    // How far the title was read; nothing read yet when never opened.
+    TReadingProgress Progress;
 };
 
 class TTitleListModel : public QAbstractListModel {
@@ -37,6 +40,8 @@ public:
         ThumbnailRole,
         // The only role that can be set: a thumbnail's place on the desk.
         RectRole,
+        // How far the title was read, 0 to 1.
+        ProgressRole,
     };
 
     using QAbstractListModel::QAbstractListModel;
@@ -62,6 +67,10 @@ public:
     // Row still waiting for the thumbnail of this desk row, searched from start on and around;
     // -1 when none waits (the title was deleted or listed anew meanwhile).
     int FindPending(qint32 id, const QString& title, int start) const;
+    // Gives the title (exact text) how far it was read; false when it is not listed.
+    bool SetProgress(const QString& title, const TReadingProgress& progress);
+    // The same for every remembered title.
+    void SetProgress(const std::vector<TTitleProgress>& titles);
     // Gives a pending row its thumbnail (or its error) and its place.
     void SetThumbnail(int row, const TDeskThumbnail& thumbnail, const TThumbRect& rect);
 

@@ -1,6 +1,8 @@
 // The page store: opening sequence, table creation and the statements on PDFDATA.SDB.
 #include "store/PageStore.h"
 
+#include "store/ReadingState.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -292,6 +294,17 @@ void TDataModule4::Open() {
     } catch (const SQLite::Exception& e) {
         throw unusable(FPath, storeErrorReason(e, FPath));
     }
+    CreateReadingState();
+}
+
+void TDataModule4::CreateReadingState() {
+    if (FReadOnly)
+        return;
+    try {
+        createReadingStateTable(*FDConnection1);
+    } catch (const SQLite::Exception&) {
+        // A file another program keeps locked is still read; reading places are then not kept.
+    }
 }
 
 TDataModule4::~TDataModule4() = default;
@@ -471,6 +484,7 @@ void TDataModule4::DeleteTitle(const QString& title) {
     CloseQuery();
     withStoreErrors(FPath, [&] {
         SQLite::Transaction transaction(*FDConnection1);
+        deleteReadingStateOf(*FDConnection1, title);
         SQLite::Statement statement(*FDConnection1, kDeleteTitle);
         statement.bind(":title", utf8(title));
         statement.exec();
@@ -478,6 +492,15 @@ void TDataModule4::DeleteTitle(const QString& title) {
         FDConnection1->exec(kReturnFreePages);
         transaction.commit();
     });
+}
+
+std::vector<TTitleProgress> TDataModule4::ReadingProgress() {
+    try {
+        return readingProgress(*FDConnection1);
+    } catch (const SQLite::Exception&) {
+        // The desk shows no progress rather than no titles.
+        return {};
+    }
 }
 
 qint64 TDataModule4::CountPages() {

@@ -76,6 +76,8 @@ template <typename Step> auto withStoreErrors(const QString& path, Step&& step) 
 // The bytes of a BLOB column (empty for NULL).
 QByteArray blobBytes(const SQLite::Column& column);
 
+struct TTitleProgress;
+
 // One row of the desk query: the first page of a title. Its image is read when asked for.
 struct TDeskRow {
     qint32 ID = 0;
@@ -153,9 +155,12 @@ public:
     // False when the file cannot take them; everything still works without.
     bool CreateIndexes();
 
-    // Removes every page row of the title (exact match) and gives the freed pages back to the file
-    // system when the file was created with incremental auto-vacuum.
+    // Removes every page row of the title (exact match) with its reading place and gives the freed
+    // pages back to the file system when the file was created with incremental auto-vacuum.
     void DeleteTitle(const QString& title);
+
+    // How far each remembered title was read; empty when the file keeps no reading places.
+    std::vector<TTitleProgress> ReadingProgress();
 
     // Statements used to number a new title.
     qint64 CountPages();
@@ -170,6 +175,7 @@ private:
     void EnsureFolder() const;
     void OpenConnection();
     void CreateMissingTables();
+    void CreateReadingState();
     void OpenSettings();
     void RequireWritable() const;
 

@@ -63,6 +63,89 @@ private slots:
         QCOMPARE(buildPageList(marks), screens);
     }
 
+    // A shift page stands alone, so the pairings after it come one page later; marked pages keep
+    // standing alone and pairing starts again after them.
+    void shiftedScreenList_data() {
+        QTest::addColumn<std::vector<TPageMark>>("marks");
+        QTest::addColumn<int>("shiftPage");
+        QTest::addColumn<Screens>("screens");
+        QTest::newRow("no shift") << pages(6) << 0 << Screens{{1, 2}, {3, 4}, {5, 6}};
+        QTest::newRow("from the first pair: the cover alone")
+            << pages(6) << 1 << Screens{{1, 0}, {2, 3}, {4, 5}, {6, 0}};
+        QTest::newRow("from an insert in the middle")
+            << pages(8) << 3 << Screens{{1, 2}, {3, 0}, {4, 5}, {6, 7}, {8, 0}};
+        QTest::newRow("after a marked cover")
+            << pages(6, {1}) << 2 << Screens{{1, 0}, {2, 0}, {3, 4}, {5, 6}};
+        QTest::newRow("until a wide page, which still pairs nothing")
+            << pages(8, {6}) << 2 << Screens{{1, 0}, {2, 0}, {3, 4}, {5, 0}, {6, 0}, {7, 8}};
+        QTest::newRow("a page left waiting before the shift page")
+            << pages(5) << 2 << Screens{{1, 0}, {2, 0}, {3, 4}, {5, 0}};
+        QTest::newRow("shift page on a marked page changes nothing")
+            << pages(5, {3}) << 3 << Screens{{1, 2}, {3, 0}, {4, 5}};
+        QTest::newRow("shift page past the last page") << pages(4) << 9 << Screens{{1, 2}, {3, 4}};
+    }
+    void shiftedScreenList() {
+        QFETCH(std::vector<TPageMark>, marks);
+        QFETCH(int, shiftPage);
+        QFETCH(Screens, screens);
+        QCOMPARE(buildPageList(marks, shiftPage), screens);
+    }
+
+    // What "Shift spread by one page" does on a screen: starts the shift at the first pair from
+    // the screen on, takes it back on the screen the shift made, and keeps it with no pair left.
+    void shiftToggle_data() {
+        QTest::addColumn<Screens>("screens");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("shiftPage");
+        QTest::addColumn<int>("toggled");
+        const Screens plain{{1, 2}, {3, 4}, {5, 6}};
+        const Screens shifted{{1, 2}, {3, 0}, {4, 5}, {6, 0}};
+        const Screens cover{{1, 0}, {2, 3}, {4, 5}};
+        QTest::newRow("on a pair: its first page") << plain << 1 << 0 << 3;
+        QTest::newRow("on the first pair") << plain << 0 << 0 << 1;
+        QTest::newRow("on a single screen: the next pair") << cover << 0 << 0 << 2;
+        QTest::newRow("on the screen the shift made: back") << shifted << 1 << 3 << 0;
+        QTest::newRow("on a later pair: moves there") << shifted << 2 << 3 << 4;
+        QTest::newRow("on an earlier pair: moves there") << shifted << 0 << 3 << 1;
+        QTest::newRow("no pair left: stays") << shifted << 3 << 3 << 3;
+        QTest::newRow("no pair left, none set") << Screens{{1, 0}, {2, 0}} << 1 << 0 << 0;
+        QTest::newRow("no screens") << Screens{} << 0 << 0 << 0;
+    }
+    void shiftToggle() {
+        QFETCH(Screens, screens);
+        QFETCH(int, current);
+        QFETCH(int, shiftPage);
+        QFETCH(int, toggled);
+        QCOMPARE(toggledShift(screens, current, shiftPage), toggled);
+    }
+
+    // The session keeps the screen's first page in sight through a shift and its undoing, and a
+    // title opens on its remembered page with its remembered shift.
+    void sessionShiftsFromTheCurrentScreen() {
+        TReadingSession session(QStringLiteral("unused.sdb"));
+        session.SetSpreads(true);
+        session.Open(pageRows(pages(8)));
+        session.Show(1); // (3, 4)
+        session.ShiftSpread();
+        QCOMPARE(session.ShiftPage(), 3);
+        QCOMPARE(session.Screens(), (Screens{{1, 2}, {3, 0}, {4, 5}, {6, 7}, {8, 0}}));
+        QCOMPARE(session.Current(), 1);
+        session.ShiftSpread();
+        QCOMPARE(session.ShiftPage(), 0);
+        QCOMPARE(session.Current(), 1);
+        QCOMPARE(session.ScreenCount(), 4);
+
+        session.SetSpreads(false);
+        session.ShiftSpread();
+        QCOMPARE(session.ShiftPage(), 0); // only in the spread view
+
+        session.SetSpreads(true);
+        session.Open(pageRows(pages(8)), 6, 3);
+        QCOMPARE(session.Screens()[size_t(session.Current())], (TPageLayout{6, 7}));
+        session.Open(pageRows(pages(8)), 42, 0); // a page the title no longer has
+        QCOMPARE(session.Current(), 0);
+    }
+
     void findScreenOfPage_data() {
         QTest::addColumn<Screens>("screens");
         QTest::addColumn<int>("pageId");
