@@ -1,8 +1,10 @@
-// The library page: title list and desk over the title model; reordering, deletion, thumbnails.
+// The library page: title list and desk over the title model; filter, reordering, deletion,
+// thumbnails.
 #include "reader/LibraryView.h"
 
 #include "app/ErrorReport.h"
 #include "reader/DeskThumbnails.h"
+#include "reader/TitleFilter.h"
 #include "reader/TitleListModel.h"
 #include "store/PageStore.h"
 
@@ -11,15 +13,20 @@
 #include <QDragMoveEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
+#include <QScopedValueRollback>
+#include <QShortcut>
+#include <QVBoxLayout>
 
 #include <utility>
 
 namespace {
 
 constexpr int kFrameWidth = 10;
+constexpr int kListWidth = 280;
 
 QRandomGenerator& deskRandom() {
     static QRandomGenerator random{static_cast<quint32>(QDateTime::currentMSecsSinceEpoch())};
@@ -84,11 +91,31 @@ protected:
             emit FView.OpenRequested();
             return;
         }
+        if (event->key() == Qt::Key_Escape && FView.ClearFilter())
+            return;
         QListView::keyPressEvent(event);
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         QListView::mouseDoubleClickEvent(event);
         emit FView.OpenRequested();
+    }
+
+private:
+    TLibraryView& FView;
+};
+
+// The filter field: Esc empties it; on an empty field Esc goes on to the window.
+class TFilterField : public QLineEdit {
+public:
+    explicit TFilterField(TLibraryView& view, QWidget* parent)
+        : QLineEdit(parent)
+        , FView(view) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape && FView.ClearFilter())
+            return;
+        QLineEdit::keyPressEvent(event);
     }
 
 private:
@@ -115,6 +142,8 @@ TLibraryView::TLibraryView(TDataModule4& store, QWidget* parent)
     : QWidget(parent)
     , FStore(store)
     , FModel(new TTitleListModel(this))
+    , FFilter(new TTitleFilterModel(this))
+    , FFilterField(new TFilterField(*this, this))
     , FList(new TTitleList(*this))
     , FDesk(new TDesk(*this))
     , FPopupMenu(new QMenu(this)) {
@@ -123,17 +152,41 @@ TLibraryView::TLibraryView(TDataModule4& store, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    FFilterField->setObjectName(QStringLiteral("FilterEdit"));
+    FFilterField->setFixedWidth(kListWidth);
+    FFilterField->setPlaceholderText(QStringLiteral("Find a title (Ctrl+F)"));
+    FFilterField->setClearButtonEnabled(true);
+    connect(FFilterField, &QLineEdit::textChanged, this,
+            [this](const QString& text) { Guarded([&] { FilterTitles(text); }); });
+    auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(find, &QShortcut::activated, this, [this] {
+        FFilterField->setFocus(Qt::ShortcutFocusReason);
+        FFilterField->selectAll();
+    });
+    column->addWidget(FFilterField);
+
+    FFilter->setSourceModel(FModel);
+    // A title's text never changes: a new thumbnail need not run the filter again.
+    FFilter->setDynamicSortFilter(false);
     FList->setObjectName(QStringLiteral("ListBox1"));
-    FList->setModel(FModel);
-    FList->setFixedWidth(280);
+    FList->setModel(FFilter);
+    FList->setFixedWidth(kListWidth);
     FList->setFont(segoeUi(20));
     FList->setStyleSheet(QStringLiteral("QListView::item { height: 28px; }"));
+    // Every item has the same height: the list measures one, not thousands.
+    FList->setUniformItemSizes(true);
     FList->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { PaintBox1Paint(); });
+    connect(FList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        TakeSelection();
+        PaintBox1Paint();
+    });
     connect(FList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { FPopupMenu->exec(FList->viewport()->mapToGlobal(pos)); });
-    layout->addWidget(FList);
+    column->addWidget(FList, 1);
+    layout->addLayout(column);
 
     FPopupMenu->setObjectName(QStringLiteral("PopupMenu1"));
     FDesk->setObjectName(QStringLiteral("PaintBox1"));
@@ -155,7 +208,7 @@ int TLibraryView::FindTitle(const QString& title) const {
 
 int TLibraryView::SelectedTitle() const {
     const QModelIndexList selected = FList->selectionModel()->selectedRows();
-    return selected.isEmpty() ? -1 : selected.first().row();
+    return selected.isEmpty() ? -1 : FFilter->mapToSource(selected.first()).row();
 }
 
 QString TLibraryView::SelectedTitleText() const {
@@ -164,7 +217,53 @@ QString TLibraryView::SelectedTitleText() const {
 }
 
 void TLibraryView::SelectTitle(int row) {
-    FList->setCurrentIndex(FModel->index(row));
+    const QModelIndex shown = FFilter->mapFromSource(FModel->index(row));
+    if (shown.isValid()) {
+        FList->setCurrentIndex(shown);
+        return;
+    }
+    ClearTitleSelection();
+    FChosen = FModel->index(row);
+}
+
+void TLibraryView::TakeSelection() {
+    // Rows the filter hides leave the selection without the user choosing anything.
+    if (FFiltering)
+        return;
+    const int selected = SelectedTitle();
+    FChosen =
+        selected < 0 ? QPersistentModelIndex() : QPersistentModelIndex(FModel->index(selected));
+}
+
+void TLibraryView::FilterTitles(const QString& text) {
+    {
+        const QScopedValueRollback filtering(FFiltering, true);
+        FFilter->SetText(text);
+        const QModelIndex shown = FFilter->mapFromSource(FChosen);
+        if (shown.isValid()) {
+            FList->setCurrentIndex(shown);
+            FList->scrollTo(shown);
+        } else {
+            FList->clearSelection();
+            FList->setCurrentIndex({});
+        }
+    }
+    PaintBox1Paint();
+}
+
+bool TLibraryView::ClearFilter() {
+    if (FFilterField->text().isEmpty())
+        return false;
+    FFilterField->clear();
+    return true;
+}
+
+std::vector<int> TLibraryView::ShownRows() const {
+    std::vector<int> rows;
+    rows.reserve(size_t(FFilter->rowCount()));
+    for (int i = 0; i < FFilter->rowCount(); ++i)
+        rows.push_back(FFilter->mapToSource(FFilter->index(i, 0)).row());
+    return rows;
 }
 
 void TLibraryView::ClearTitleSelection() {
@@ -276,7 +375,7 @@ void TLibraryView::DrawDesk(QWidget& desk) {
     canvas.fillRect(desk.rect(), background);
 
     const int selected = SelectedTitle();
-    for (int i = 0; i < FModel->rowCount(); ++i) {
+    for (const int i : ShownRows()) {
         const TTitleEntry& entry = FModel->Entry(i);
         if (i != selected && !entry.Thumbnail.isNull())
             canvas.drawImage(toQRect(entry.Rect), entry.Thumbnail);
@@ -296,10 +395,11 @@ void TLibraryView::ListBox1DragDrop(const QPoint& pos) {
     const int source = SelectedTitle();
     if (source < 0)
         return;
-    // A drop below the last item, or off the items (border, scroll bar), means the last place.
+    // A drop below the last item, or off the items (border, scroll bar), means the last place
+    // shown; under a filter the title lands beside the shown title, wherever the hidden ones are.
     const QModelIndex under = FList->indexAt(pos);
-    const int target = under.isValid() ? under.row() : FModel->rowCount() - 1;
-    FModel->Move(source, target);
+    const QModelIndex shown = under.isValid() ? under : FFilter->index(FFilter->rowCount() - 1, 0);
+    FModel->Move(source, FFilter->mapToSource(shown).row());
     ClearTitleSelection();
     PaintBox1Paint();
 }
