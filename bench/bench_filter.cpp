@@ -9,6 +9,7 @@
 #include "reader/DeskThumbnails.h"
 #include "reader/LibraryView.h"
 #include "reader/TitleFilter.h"
+#include "reader/TitleListModel.h"
 #include "store/PageStore.h"
 #include "tests/support/PageRows.h"
 #include "tests/support/TempHome.h"
@@ -19,8 +20,13 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QThread>
 
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -55,17 +61,51 @@ double elapsedMs(const QElapsedTimer& clock) {
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
+// CPU time of every thread of the process so far: beside the wall time on a busy machine, what
+// the work itself costs (on n free cores it takes at least this / n).
+double cpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) {
+        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// A scanned cover: paper, lines of print and grain, so that its thumbnail is no flat picture.
+QImage coverPage(int number) {
+    QImage page(800, 1130, QImage::Format_RGB32);
+    page.fill(QColor(245, 240, 228 - 10 * number));
+    QPainter painter(&page);
+    QFont font(QStringLiteral("Serif"));
+    font.setPixelSize(26);
+    painter.setFont(font);
+    painter.setPen(QColor(30, 30, 30));
+    for (int line = 0; line < 30; ++line)
+        painter.drawText(
+            60, 80 + line * 34,
+            QStringLiteral("Volume %1, line %2: the reader turns the page.").arg(number).arg(line));
+    painter.fillRect(QRect(100, 700 + 20 * number, 600, 300), QColor(40 * number, 90, 160));
+    painter.end();
+    QRandomGenerator random{quint32(number)};
+    for (int i = 0; i < 20000; ++i)
+        page.setPixel(random.bounded(800), random.bounded(1130), qRgb(120, 120, 120));
+    return page;
+}
+
 // Every title with one first page, four distinct pages cycled.
 void writeLibrary() {
     DataModule4 = std::make_unique<TDataModule4>();
     std::vector<QByteArray> firsts;
     for (int i = 1; i <= 4; ++i)
-        firsts.push_back(storedPageBytes(makePage(800, 1130, QColor(240, 235, 225 - 20 * i), i)));
-    const std::unique_ptr<TPageInsert> insert = DataModule4->BeginInsert();
-    for (int title = 0; title < kTitles; ++title)
-        insert->Add(
-            {title + 1, 1, firsts[size_t(title) % firsts.size()], title + 1, titleOf(title), 0});
-    insert->Commit();
+        firsts.push_back(storedPageBytes(coverPage(i)));
+    {
+        const std::unique_ptr<TPageInsert> insert = DataModule4->BeginInsert();
+        for (int title = 0; title < kTitles; ++title)
+            insert->Add({title + 1, 1, firsts[size_t(title) % firsts.size()], title + 1,
+                         titleOf(title), 0});
+        insert->Commit();
+    }
     DataModule4.reset();
 }
 
@@ -149,15 +189,28 @@ KIVARO_BENCHMARK(library_10000_titles) {
             QStringLiteral("start-up with 10,000 titles, %1: ").arg(QString::fromLatin1(run));
         QElapsedTimer clock;
         clock.start();
+        const double cpuStart = cpuMs();
         DataModule4 = std::make_unique<TDataModule4>();
         auto windows = std::make_unique<TWindows>(*DataModule4, QString());
         Form1->show();
         QCoreApplication::processEvents();
         report(prefix + QStringLiteral("window shown (target 300 ms)"), elapsedMs(clock), kMs);
+        // The window's own loop places the thumbnails as they come, as it does after a start.
+        const TTitleListModel& titles = Form1->LibraryView->Model();
+        int placed = 0;
+        for (int row = 0; row < titles.rowCount(); ++row)
+            placed += titles.Entry(row).State == TThumbnailState::Pending ? 0 : 1;
+        const QMetaObject::Connection counting =
+            QObject::connect(&titles, &QAbstractItemModel::dataChanged, [&placed] { ++placed; });
+        while (placed < titles.rowCount())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QObject::disconnect(counting);
         Form1->LibraryView->WaitForDesk();
-        QCoreApplication::processEvents();
         report(prefix + QStringLiteral("desk complete (target 2000 ms with the cache)"),
                elapsedMs(clock), kMs);
+        report(prefix + QStringLiteral("desk complete, CPU time of all threads (%1 cores)")
+                            .arg(QThread::idealThreadCount()),
+               cpuMs() - cpuStart, kMs);
         if (QString::fromLatin1(run).startsWith(QStringLiteral("with"))) {
             Form1->LibraryView->SelectTitle(4321);
             const QStringList searches{QStringLiteral("moon 12"), QStringLiteral("ｶﾞﾝﾀﾞﾑ 3"),

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -27,6 +28,7 @@ namespace {
 
 constexpr int kFrameWidth = 10;
 constexpr int kListWidth = 280;
+constexpr int kDeskRefreshMs = 400;
 
 QRandomGenerator& deskRandom() {
     static QRandomGenerator random{static_cast<quint32>(QDateTime::currentMSecsSinceEpoch())};
@@ -146,7 +148,8 @@ TLibraryView::TLibraryView(TDataModule4& store, QWidget* parent)
     , FFilterField(new TFilterField(*this, this))
     , FList(new TTitleList(*this))
     , FDesk(new TDesk(*this))
-    , FPopupMenu(new QMenu(this)) {
+    , FPopupMenu(new QMenu(this))
+    , FDeskRefresh(new QTimer(this)) {
     setObjectName(QStringLiteral("LibraryView"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -187,6 +190,23 @@ TLibraryView::TLibraryView(TDataModule4& store, QWidget* parent)
             [this](const QPoint& pos) { FPopupMenu->exec(FList->viewport()->mapToGlobal(pos)); });
     column->addWidget(FList, 1);
     layout->addLayout(column);
+
+    // Thumbnails come by the thousand: the desk is drawn again for a batch of them, not for each.
+    FDeskRefresh->setSingleShot(true);
+    FDeskRefresh->setInterval(kDeskRefreshMs);
+    connect(FDeskRefresh, &QTimer::timeout, FDesk, qOverload<>(&QWidget::update));
+
+    // Any change of the titles, their places or pictures draws the desk's thumbnails anew; a
+    // thumbnail placed as it comes is laid onto them.
+    connect(FModel, &QAbstractItemModel::dataChanged, this, [this] {
+        if (!FPlacing)
+            InvalidateDesk();
+    });
+    connect(FModel, &QAbstractItemModel::modelReset, this, [this] { InvalidateDesk(); });
+    connect(FModel, &QAbstractItemModel::layoutChanged, this, [this] { InvalidateDesk(); });
+    connect(FModel, &QAbstractItemModel::rowsInserted, this, [this] { InvalidateDesk(); });
+    connect(FModel, &QAbstractItemModel::rowsRemoved, this, [this] { InvalidateDesk(); });
+    connect(FModel, &QAbstractItemModel::rowsMoved, this, [this] { InvalidateDesk(); });
 
     FPopupMenu->setObjectName(QStringLiteral("PopupMenu1"));
     FDesk->setObjectName(QStringLiteral("PaintBox1"));
@@ -239,6 +259,7 @@ void TLibraryView::FilterTitles(const QString& text) {
     {
         const QScopedValueRollback filtering(FFiltering, true);
         FFilter->SetText(text);
+        InvalidateDesk();
         const QModelIndex shown = FFilter->mapFromSource(FChosen);
         if (shown.isValid()) {
             FList->setCurrentIndex(shown);
@@ -307,7 +328,8 @@ void TLibraryView::LoadThumbnails(std::vector<TDeskRow> rows) {
     }
     connect(loader, &TDeskThumbnails::Ready, this, [this](const TDeskThumbnail& thumbnail) {
         PlaceThumbnail(thumbnail);
-        FDesk->update();
+        if (!FDeskRefresh->isActive())
+            FDeskRefresh->start();
     });
     connect(loader, &TDeskThumbnails::Finished, this, [this, loader] { LoaderFinished(loader); });
     FLoaders.push_back(loader);
@@ -329,7 +351,15 @@ void TLibraryView::PlaceThumbnail(const TDeskThumbnail& thumbnail) {
     if (row < 0)
         return;
     FSearchStart = row;
-    FModel->SetThumbnail(row, thumbnail, PlaceFor(thumbnail.Page));
+    {
+        const QScopedValueRollback placing(FPlacing, true);
+        FModel->SetThumbnail(row, thumbnail, PlaceFor(thumbnail.Page));
+    }
+    // Laid on top as it comes; once all are in, the desk is drawn in list order again.
+    if (FLayerValid && FFilter->mapFromSource(FModel->index(row)).isValid()) {
+        QPainter layer(&FDeskLayer);
+        DrawThumbnail(layer, row);
+    }
     if (!thumbnail.Error.isEmpty())
         FDeskFailures << decodeFailure(thumbnail.Title, thumbnail.Error);
 }
@@ -343,6 +373,8 @@ TThumbRect TLibraryView::PlaceFor(QSize page) {
 void TLibraryView::LoaderFinished(TDeskThumbnails* loader) {
     std::erase(FLoaders, loader);
     loader->deleteLater();
+    FDeskRefresh->stop();
+    InvalidateDesk();
     if (!FLoaders.empty() || FDeskFailures.isEmpty())
         return;
     const QString failures = FDeskFailures.join('\n');
@@ -368,18 +400,39 @@ void TLibraryView::PaintBox1Paint() {
     FDesk->update();
 }
 
+void TLibraryView::InvalidateDesk() {
+    FLayerValid = false;
+    FDesk->update();
+}
+
+void TLibraryView::DrawThumbnail(QPainter& painter, int row) const {
+    const TTitleEntry& entry = FModel->Entry(row);
+    if (!entry.Thumbnail.isNull())
+        painter.drawImage(toQRect(entry.Rect), entry.Thumbnail);
+}
+
+// Every thumbnail shown, in list order, on the desk's background: thousands of them are drawn
+// once, not on every paint. The selected one lies under its own framed copy.
+void TLibraryView::DrawLayer(QSize size, qreal ratio, const QColor& background) {
+    FDeskLayer = QImage(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    FDeskLayer.setDevicePixelRatio(ratio);
+    FDeskLayer.fill(background);
+    QPainter layer(&FDeskLayer);
+    for (const int row : ShownRows())
+        DrawThumbnail(layer, row);
+    FLayerValid = true;
+}
+
 void TLibraryView::DrawDesk(QWidget& desk) {
     seedFromClock();
-    QPainter canvas(&desk);
     const QColor background = desk.palette().color(QPalette::Window);
-    canvas.fillRect(desk.rect(), background);
+    const qreal ratio = desk.devicePixelRatioF();
+    if (!FLayerValid || FDeskLayer.size() != desk.size() * ratio)
+        DrawLayer(desk.size(), ratio, background);
+    QPainter canvas(&desk);
+    canvas.drawImage(0, 0, FDeskLayer);
 
     const int selected = SelectedTitle();
-    for (const int i : ShownRows()) {
-        const TTitleEntry& entry = FModel->Entry(i);
-        if (i != selected && !entry.Thumbnail.isNull())
-            canvas.drawImage(toQRect(entry.Rect), entry.Thumbnail);
-    }
     if (selected < 0)
         return;
     const TTitleEntry& entry = FModel->Entry(selected);

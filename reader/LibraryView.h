@@ -5,6 +5,7 @@
 
 #include "reader/Thumbnails.h"
 
+#include <QImage>
 #include <QPersistentModelIndex>
 #include <QStringList>
 #include <QWidget>
@@ -15,6 +16,8 @@
 class QAction;
 class QLineEdit;
 class QMenu;
+class QPainter;
+class QTimer;
 class TDataModule4;
 class TDeskThumbnails;
 class TTitleList;
@@ -77,6 +80,9 @@ private:
     // Model rows the list shows, top to bottom.
     std::vector<int> ShownRows() const;
     void TakeSelection();
+    void InvalidateDesk();
+    void DrawThumbnail(QPainter& painter, int row) const;
+    void DrawLayer(QSize size, qreal ratio, const QColor& background);
     void DrawDesk(QWidget& desk);
     TThumbRect PlaceFor(QSize page);
     void LoadThumbnails(std::vector<TDeskRow> rows);
@@ -93,6 +99,11 @@ private:
     TTitleList* FList;
     TDesk* FDesk;
     QMenu* FPopupMenu;
+    QTimer* FDeskRefresh;
+    // The thumbnails shown, drawn once for many paints; invalid after any change but a new one.
+    QImage FDeskLayer;
+    bool FLayerValid = false;
+    bool FPlacing = false;
     // Jobs making thumbnails: the first fill's, and one per title added since.
     std::vector<TDeskThumbnails*> FLoaders;
     QStringList FDeskFailures;
