@@ -265,8 +265,7 @@ void TLibraryView::FilterTitles(const QString& text) {
             FList->setCurrentIndex(shown);
             FList->scrollTo(shown);
         } else {
-            FList->clearSelection();
-            FList->setCurrentIndex({});
+            ClearTitleSelection();
         }
     }
     PaintBox1Paint();

@@ -16,7 +16,6 @@ bool titleContains(const QString& title, const QString& typed) {
 }
 
 void TTitleFilterModel::SetText(const QString& typed) {
-    FTyped = typed;
     const QString needle = foldForSearch(typed);
     if (needle == FNeedle)
         return;

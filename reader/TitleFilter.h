@@ -21,13 +21,10 @@ public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
 
     void SetText(const QString& typed);
-    QString Text() const { return FTyped; }
-    bool Filtering() const { return !FNeedle.isEmpty(); }
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
 private:
-    QString FTyped;
     QString FNeedle;
 };

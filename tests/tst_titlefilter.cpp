@@ -135,7 +135,6 @@ void TestTitleFilter::filterShowsMatchesInListOrder() {
     filter.SetText(QStringLiteral("moon")); // a filter set before, replaced by the typed one
     filter.SetText(typed);
     QCOMPARE(shown(filter), expected);
-    QCOMPARE(filter.Filtering(), !typed.isEmpty());
     QCOMPARE(titles.Titles(), kLibrary);
     filter.SetText({});
     QCOMPARE(shown(filter), kLibrary);
