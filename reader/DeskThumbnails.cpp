@@ -15,8 +15,6 @@
 #include <QStandardPaths>
 #include <QtEndian>
 
-#include <cstring>
-
 #include <atomic>
 
 namespace {
@@ -77,21 +75,22 @@ QImage readThumbnailFile(const QString& file, QSize& page) {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray bytes = in.readAll();
-    if (bytes.size() < kHeaderBytes || !bytes.startsWith(kFileMark))
+    const QByteArray header = in.read(kHeaderBytes);
+    if (header.size() != kHeaderBytes || !header.startsWith(kFileMark))
         return {};
-    const char* header = bytes.constData() + kFileMark.size();
-    page = QSize(readInt(header), readInt(header + 4));
-    const QSize size(readInt(header + 8), readInt(header + 12));
-    if (!page.isValid() || page.isEmpty() || size.isEmpty() ||
-        size != thumbnailSize(page.width(), page.height()) ||
-        bytes.size() != kHeaderBytes + qsizetype(size.width()) * size.height() * 4)
+    const char* numbers = header.constData() + kFileMark.size();
+    page = QSize(readInt(numbers), readInt(numbers + 4));
+    const QSize size(readInt(numbers + 8), readInt(numbers + 12));
+    if (page.isEmpty() || size.isEmpty() || size != thumbnailSize(page.width(), page.height()))
         return {};
+    const qint64 pixelBytes = qint64(size.width()) * size.height() * 4;
+    if (in.size() != kHeaderBytes + pixelBytes)
+        return {};
+    // Rows of 32-bit pixels have no padding: the file's rows go straight into the picture.
     QImage thumbnail(size, QImage::Format_RGB32);
-    const char* pixels = bytes.constData() + kHeaderBytes;
-    const qsizetype rowBytes = qsizetype(size.width()) * 4;
-    for (int y = 0; y < size.height(); ++y)
-        memcpy(thumbnail.scanLine(y), pixels + y * rowBytes, size_t(rowBytes));
+    if (thumbnail.isNull() ||
+        in.read(reinterpret_cast<char*>(thumbnail.bits()), pixelBytes) != pixelBytes)
+        return {};
     return thumbnail;
 }
 
