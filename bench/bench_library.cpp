@@ -7,9 +7,9 @@
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "reader/ReaderView.h"
 #include "reader/DeskThumbnails.h"
 #include "reader/LibraryView.h"
-#include "reader/ReaderView.h"
 #include "store/PageCache.h"
 #include "store/PageImage.h"
 #include "store/PageStore.h"
@@ -116,14 +116,11 @@ void openTitle(const QString& title) {
 std::vector<double> turnThrough(int turns) {
     std::vector<double> times;
     QElapsedTimer clock;
-    for (int turn = 0;
-         turn < turns && Form1->findChild<QSlider*>(QStringLiteral("TrackBar1"))->value() <
-                             Form1->findChild<QSlider*>(QStringLiteral("TrackBar1"))->maximum();
+    for (int turn = 0; turn < turns && Form1->findChild<QSlider*>(QStringLiteral("TrackBar1"))->value() < Form1->findChild<QSlider*>(QStringLiteral("TrackBar1"))->maximum();
          ++turn) {
         Form1->Reader().Session().PageCache().WaitIdle();
         clock.start();
-        Form1->findChild<QSlider*>(QStringLiteral("TrackBar1"))
-            ->setValue(Form1->findChild<QSlider*>(QStringLiteral("TrackBar1"))->value() + 1);
+        Form1->findChild<QSlider*>(QStringLiteral("TrackBar1"))->setValue(Form1->findChild<QSlider*>(QStringLiteral("TrackBar1"))->value() + 1);
         times.push_back(elapsedMs(clock));
     }
     return times;
@@ -143,9 +140,7 @@ double medianJump(double floor) {
     const int maximum = Form1->findChild<QSlider*>(QStringLiteral("TrackBar1"))->maximum();
     for (int jump = 0; jump < 6; ++jump) {
         Form1->Reader().Session().PageCache().WaitIdle();
-        const int target = (Form1->findChild<QSlider*>(QStringLiteral("TrackBar1"))->value() +
-                            maximum / 2 + jump * 7) %
-                           (maximum + 1);
+        const int target = (Form1->findChild<QSlider*>(QStringLiteral("TrackBar1"))->value() + maximum / 2 + jump * 7) % (maximum + 1);
         clock.start();
         Form1->findChild<QSlider*>(QStringLiteral("TrackBar1"))->setValue(target);
         times.push_back(elapsedMs(clock));

@@ -63,8 +63,7 @@ std::vector<double> timeTurns() {
     std::vector<double> times;
     QElapsedTimer clock;
     for (int turn = 0; turn < kTurns; ++turn) {
-        const int next = (Form1->findChild<QSlider*>(QStringLiteral("TrackBar1"))->value() + 1) %
-                         (Form1->findChild<QSlider*>(QStringLiteral("TrackBar1"))->maximum() + 1);
+        const int next = (Form1->findChild<QSlider*>(QStringLiteral("TrackBar1"))->value() + 1) % (Form1->findChild<QSlider*>(QStringLiteral("TrackBar1"))->maximum() + 1);
         clock.start();
         Form1->findChild<QSlider*>(QStringLiteral("TrackBar1"))->setValue(next);
         times.push_back(double(clock.nsecsElapsed()) / 1e6);
