@@ -9,19 +9,25 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QPromise>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QtEndian>
 
 #include <atomic>
 
 namespace {
 
-// Enough of the stream to tell two stored pages apart: the BMP header and the first rows.
-constexpr int kKeyHeadBytes = 16 * 1024;
+// Enough of the stream to tell two stored pages apart: the BMP header and the first rows, whose
+// compressed form starts with the code tables of the stream's first block. Hashing more made a
+// large library's start-up slower for nothing.
+constexpr int kKeyHeadBytes = 4 * 1024;
 
 constexpr QFile::Permissions kOwnerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
 constexpr QFile::Permissions kOwnerOnlyFolder = kOwnerOnlyFile | QFile::ExeOwner;
+
+const QString kExtension = QStringLiteral(".thumb");
 
 // The start of every file name of a title: a title may hold any character, its hash none that a
 // file name cannot.
@@ -39,8 +45,7 @@ QString keyFileName(const TDeskRow& row, const TStoredPageReader& page) {
     hash.addData(QByteArray::number(row.ID) + '\n' + row.TITLE.toUtf8() + '\n' +
                  QByteArray::number(page.Size()) + '\n');
     hash.addData(page.Head(kKeyHeadBytes));
-    return titleKey(row.TITLE) + QString::fromLatin1(hash.result().toHex()) +
-           QStringLiteral(".png");
+    return titleKey(row.TITLE) + QString::fromLatin1(hash.result().toHex()) + kExtension;
 }
 
 void removeFiles(const QString& folder, const QString& pattern) {
@@ -49,8 +54,55 @@ void removeFiles(const QString& folder, const QString& pattern) {
         dir.remove(name);
 }
 
-const QString kWidthKey = QStringLiteral("PageWidth");
-const QString kHeightKey = QStringLiteral("PageHeight");
+// A thumbnail file: this mark, the page's width and height, the thumbnail's width and height
+// (32-bit little-endian each), then its rows as 32-bit RGB pixels. Unpacking PNG files was most
+// of a start-up of a large library; these are read in one go.
+const QByteArray kFileMark = QByteArrayLiteral("KVTHUMB1");
+constexpr qsizetype kHeaderBytes = 8 + 4 * 4;
+
+qint32 readInt(const char* bytes) {
+    return qFromLittleEndian<qint32>(bytes);
+}
+
+void appendInt(QByteArray& bytes, qint32 value) {
+    char le[4];
+    qToLittleEndian(value, le);
+    bytes.append(le, 4);
+}
+
+// The thumbnail of a cache file, with its page's size; a null picture for anything else.
+QImage readThumbnailFile(const QString& file, QSize& page) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray header = in.read(kHeaderBytes);
+    if (header.size() != kHeaderBytes || !header.startsWith(kFileMark))
+        return {};
+    const char* numbers = header.constData() + kFileMark.size();
+    page = QSize(readInt(numbers), readInt(numbers + 4));
+    const QSize size(readInt(numbers + 8), readInt(numbers + 12));
+    if (page.isEmpty() || size.isEmpty() || size != thumbnailSize(page.width(), page.height()))
+        return {};
+    const qint64 pixelBytes = qint64(size.width()) * size.height() * 4;
+    if (in.size() != kHeaderBytes + pixelBytes)
+        return {};
+    // Rows of 32-bit pixels have no padding: the file's rows go straight into the picture.
+    QImage thumbnail(size, QImage::Format_RGB32);
+    if (thumbnail.isNull() ||
+        in.read(reinterpret_cast<char*>(thumbnail.bits()), pixelBytes) != pixelBytes)
+        return {};
+    return thumbnail;
+}
+
+QByteArray thumbnailFileBytes(const QImage& thumbnail, QSize page) {
+    const QImage rgb = thumbnail.convertToFormat(QImage::Format_RGB32);
+    QByteArray bytes = kFileMark;
+    for (const int value : {page.width(), page.height(), rgb.width(), rgb.height()})
+        appendInt(bytes, value);
+    for (int y = 0; y < rgb.height(); ++y)
+        bytes.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), rgb.width() * 4);
+    return bytes;
+}
 
 } // namespace
 
@@ -63,12 +115,13 @@ TThumbnailCache::TThumbnailCache(QString folder, TKeep keep)
     : FFolder(std::move(folder))
     , FKeep(keep) {}
 
+// PNG files are what earlier versions kept: they go as well.
 void TThumbnailCache::RemoveTitle(const QString& title, const QString& folder) {
-    removeFiles(folder, titleKey(title) + QStringLiteral("*.png"));
+    removeFiles(folder, titleKey(title) + '*');
 }
 
 void TThumbnailCache::RemoveAll(const QString& folder) {
-    removeFiles(folder, QStringLiteral("*.png"));
+    removeFiles(folder, QStringLiteral("*"));
 }
 
 TDeskThumbnail TThumbnailCache::Load(TStoredPageReader& pages, const TDeskRow& row) const {
@@ -78,10 +131,9 @@ TDeskThumbnail TThumbnailCache::Load(TStoredPageReader& pages, const TDeskRow& r
     pages.Open(row.ID);
     const bool files = FKeep == TKeep::Files;
     const QString file = files ? FFolder + '/' + keyFileName(row, pages) : QString();
-    QImage cached = files ? QImage(file, "PNG") : QImage();
-    const QSize page(cached.text(kWidthKey).toInt(), cached.text(kHeightKey).toInt());
-    if (!cached.isNull() && page.isValid() &&
-        cached.size() == thumbnailSize(page.width(), page.height())) {
+    QSize page;
+    const QImage cached = files ? readThumbnailFile(file, page) : QImage();
+    if (!cached.isNull()) {
         result.Page = page;
         result.Thumbnail = cached;
         return result;
@@ -99,15 +151,12 @@ TDeskThumbnail TThumbnailCache::Load(TStoredPageReader& pages, const TDeskRow& r
     }
     if (!files)
         return result;
-    QImage toSave = result.Thumbnail;
-    toSave.setText(kWidthKey, QString::number(result.Page.width()));
-    toSave.setText(kHeightKey, QString::number(result.Page.height()));
     // A cache that cannot be written only costs time at the next start. The pictures are pages
     // of the user's library: nobody else may list or read them.
     if (QDir().mkpath(FFolder) && QFile::setPermissions(FFolder, kOwnerOnlyFolder)) {
         QSaveFile out(file);
         if (out.open(QIODevice::WriteOnly) && out.setPermissions(kOwnerOnlyFile) &&
-            toSave.save(&out, "PNG"))
+            out.write(thumbnailFileBytes(result.Thumbnail, result.Page)) >= 0)
             out.commit();
     }
     return result;

@@ -1,6 +1,6 @@
-// Desk thumbnails of every title's first page: made by jobs of the page service, kept as PNG
-// files in the user's cache folder under a key that changes whenever the stored first page does
-// (or, for a library behind a password, in memory only).
+// Desk thumbnails of every title's first page: made by jobs of the page service, kept as raw
+// pixel files in the user's cache folder under a key that changes whenever the stored first page
+// does (or, for a library behind a password, in memory only).
 #pragma once
 
 #include "store/PageStore.h"

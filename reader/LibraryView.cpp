@@ -1,8 +1,10 @@
-// The library page: title list and desk over the title model; reordering, deletion, thumbnails.
+// The library page: title list and desk over the title model; filter, reordering, deletion,
+// thumbnails.
 #include "reader/LibraryView.h"
 
 #include "app/ErrorReport.h"
 #include "reader/DeskThumbnails.h"
+#include "reader/TitleFilter.h"
 #include "reader/TitleListModel.h"
 #include "store/PageStore.h"
 #include "store/ReadingState.h"
@@ -12,9 +14,14 @@
 #include <QDragMoveEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
+#include <QScopedValueRollback>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include <utility>
 
@@ -27,6 +34,8 @@ constexpr int kProgressHeight = 4;
 const QColor kProgressTrack(0, 0, 0, 70);
 const QColor kProgressRead(30, 90, 200);
 const QColor kFinished(0, 150, 70);
+constexpr int kListWidth = 280;
+constexpr int kDeskRefreshMs = 400;
 
 QRandomGenerator& deskRandom() {
     static QRandomGenerator random{static_cast<quint32>(QDateTime::currentMSecsSinceEpoch())};
@@ -117,11 +126,31 @@ protected:
             emit FView.OpenRequested();
             return;
         }
+        if (event->key() == Qt::Key_Escape && FView.ClearFilter())
+            return;
         QListView::keyPressEvent(event);
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         QListView::mouseDoubleClickEvent(event);
         emit FView.OpenRequested();
+    }
+
+private:
+    TLibraryView& FView;
+};
+
+// The filter field: Esc empties it; on an empty field Esc goes on to the window.
+class TFilterField : public QLineEdit {
+public:
+    explicit TFilterField(TLibraryView& view, QWidget* parent)
+        : QLineEdit(parent)
+        , FView(view) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape && FView.ClearFilter())
+            return;
+        QLineEdit::keyPressEvent(event);
     }
 
 private:
@@ -148,25 +177,69 @@ TLibraryView::TLibraryView(TDataModule4& store, QWidget* parent)
     : QWidget(parent)
     , FStore(store)
     , FModel(new TTitleListModel(this))
+    , FFilter(new TTitleFilterModel(this))
+    , FFilterField(new TFilterField(*this, this))
     , FList(new TTitleList(*this))
     , FDesk(new TDesk(*this))
-    , FPopupMenu(new QMenu(this)) {
+    , FPopupMenu(new QMenu(this))
+    , FDeskRefresh(new QTimer(this)) {
     setObjectName(QStringLiteral("LibraryView"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    FFilterField->setObjectName(QStringLiteral("FilterEdit"));
+    FFilterField->setFixedWidth(kListWidth);
+    FFilterField->setPlaceholderText(QStringLiteral("Find a title (Ctrl+F)"));
+    FFilterField->setClearButtonEnabled(true);
+    connect(FFilterField, &QLineEdit::textChanged, this,
+            [this](const QString& text) { Guarded([&] { FilterTitles(text); }); });
+    auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(find, &QShortcut::activated, this, [this] {
+        FFilterField->setFocus(Qt::ShortcutFocusReason);
+        FFilterField->selectAll();
+    });
+    column->addWidget(FFilterField);
+
+    FFilter->setSourceModel(FModel);
+    // A title's text never changes: a new thumbnail need not run the filter again.
+    FFilter->setDynamicSortFilter(false);
     FList->setObjectName(QStringLiteral("ListBox1"));
-    FList->setModel(FModel);
-    FList->setFixedWidth(280);
+    FList->setModel(FFilter);
+    FList->setFixedWidth(kListWidth);
     FList->setFont(segoeUi(20));
     FList->setStyleSheet(QStringLiteral("QListView::item { height: 28px; }"));
+    // Every item has the same height: the list measures one, not thousands.
+    FList->setUniformItemSizes(true);
     FList->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { PaintBox1Paint(); });
+    connect(FList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        TakeSelection();
+        PaintBox1Paint();
+    });
     connect(FList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { FPopupMenu->exec(FList->viewport()->mapToGlobal(pos)); });
-    layout->addWidget(FList);
+    column->addWidget(FList, 1);
+    layout->addLayout(column);
+
+    // Thumbnails come by the thousand: the desk is drawn again for a batch of them, not for each.
+    FDeskRefresh->setSingleShot(true);
+    FDeskRefresh->setInterval(kDeskRefreshMs);
+    connect(FDeskRefresh, &QTimer::timeout, FDesk, qOverload<>(&QWidget::update));
+
+    // Any change of the titles, their places or pictures draws the desk's thumbnails anew; a
+    // thumbnail placed as it comes is laid onto them.
+    connect(FModel, &QAbstractItemModel::dataChanged, this, [this] {
+        if (!FPlacing)
+            InvalidateDesk();
+    });
+    connect(FModel, &QAbstractItemModel::modelReset, this, [this] { InvalidateDesk(); });
+    connect(FModel, &QAbstractItemModel::layoutChanged, this, [this] { InvalidateDesk(); });
+    connect(FModel, &QAbstractItemModel::rowsInserted, this, [this] { InvalidateDesk(); });
+    connect(FModel, &QAbstractItemModel::rowsRemoved, this, [this] { InvalidateDesk(); });
+    connect(FModel, &QAbstractItemModel::rowsMoved, this, [this] { InvalidateDesk(); });
 
     FPopupMenu->setObjectName(QStringLiteral("PopupMenu1"));
     FDesk->setObjectName(QStringLiteral("PaintBox1"));
@@ -202,7 +275,7 @@ int TLibraryView::FindTitle(const QString& title) const {
 
 int TLibraryView::SelectedTitle() const {
     const QModelIndexList selected = FList->selectionModel()->selectedRows();
-    return selected.isEmpty() ? -1 : selected.first().row();
+    return selected.isEmpty() ? -1 : FFilter->mapToSource(selected.first()).row();
 }
 
 QString TLibraryView::SelectedTitleText() const {
@@ -211,7 +284,53 @@ QString TLibraryView::SelectedTitleText() const {
 }
 
 void TLibraryView::SelectTitle(int row) {
-    FList->setCurrentIndex(FModel->index(row));
+    const QModelIndex shown = FFilter->mapFromSource(FModel->index(row));
+    if (shown.isValid()) {
+        FList->setCurrentIndex(shown);
+        return;
+    }
+    ClearTitleSelection();
+    FChosen = FModel->index(row);
+}
+
+void TLibraryView::TakeSelection() {
+    // Rows the filter hides leave the selection without the user choosing anything.
+    if (FFiltering)
+        return;
+    const int selected = SelectedTitle();
+    FChosen =
+        selected < 0 ? QPersistentModelIndex() : QPersistentModelIndex(FModel->index(selected));
+}
+
+void TLibraryView::FilterTitles(const QString& text) {
+    {
+        const QScopedValueRollback filtering(FFiltering, true);
+        FFilter->SetText(text);
+        InvalidateDesk();
+        const QModelIndex shown = FFilter->mapFromSource(FChosen);
+        if (shown.isValid()) {
+            FList->setCurrentIndex(shown);
+            FList->scrollTo(shown);
+        } else {
+            ClearTitleSelection();
+        }
+    }
+    PaintBox1Paint();
+}
+
+bool TLibraryView::ClearFilter() {
+    if (FFilterField->text().isEmpty())
+        return false;
+    FFilterField->clear();
+    return true;
+}
+
+std::vector<int> TLibraryView::ShownRows() const {
+    std::vector<int> rows;
+    rows.reserve(size_t(FFilter->rowCount()));
+    for (int i = 0; i < FFilter->rowCount(); ++i)
+        rows.push_back(FFilter->mapToSource(FFilter->index(i, 0)).row());
+    return rows;
 }
 
 void TLibraryView::ClearTitleSelection() {
@@ -257,7 +376,8 @@ void TLibraryView::LoadThumbnails(std::vector<TDeskRow> rows) {
     }
     connect(loader, &TDeskThumbnails::Ready, this, [this](const TDeskThumbnail& thumbnail) {
         PlaceThumbnail(thumbnail);
-        FDesk->update();
+        if (!FDeskRefresh->isActive())
+            FDeskRefresh->start();
     });
     connect(loader, &TDeskThumbnails::Finished, this, [this, loader] { LoaderFinished(loader); });
     FLoaders.push_back(loader);
@@ -279,7 +399,15 @@ void TLibraryView::PlaceThumbnail(const TDeskThumbnail& thumbnail) {
     if (row < 0)
         return;
     FSearchStart = row;
-    FModel->SetThumbnail(row, thumbnail, PlaceFor(thumbnail.Page));
+    {
+        const QScopedValueRollback placing(FPlacing, true);
+        FModel->SetThumbnail(row, thumbnail, PlaceFor(thumbnail.Page));
+    }
+    // Laid on top as it comes; once all are in, the desk is drawn in list order again.
+    if (FLayerValid && FFilter->mapFromSource(FModel->index(row)).isValid()) {
+        QPainter layer(&FDeskLayer);
+        DrawThumbnail(layer, row);
+    }
     if (!thumbnail.Error.isEmpty())
         FDeskFailures << decodeFailure(thumbnail.Title, thumbnail.Error);
 }
@@ -293,6 +421,8 @@ TThumbRect TLibraryView::PlaceFor(QSize page) {
 void TLibraryView::LoaderFinished(TDeskThumbnails* loader) {
     std::erase(FLoaders, loader);
     loader->deleteLater();
+    FDeskRefresh->stop();
+    InvalidateDesk();
     if (!FLoaders.empty() || FDeskFailures.isEmpty())
         return;
     const QString failures = FDeskFailures.join('\n');
@@ -318,20 +448,41 @@ void TLibraryView::PaintBox1Paint() {
     FDesk->update();
 }
 
+void TLibraryView::InvalidateDesk() {
+    FLayerValid = false;
+    FDesk->update();
+}
+
+void TLibraryView::DrawThumbnail(QPainter& painter, int row) const {
+    const TTitleEntry& entry = FModel->Entry(row);
+    if (entry.Thumbnail.isNull())
+        return;
+    painter.drawImage(toQRect(entry.Rect), entry.Thumbnail);
+    drawProgress(painter, toQRect(entry.Rect), entry.Progress, FDesk->height());
+}
+
+// Every thumbnail shown, in list order, on the desk's background: thousands of them are drawn
+// once, not on every paint. The selected one lies under its own framed copy.
+void TLibraryView::DrawLayer(QSize size, qreal ratio, const QColor& background) {
+    FDeskLayer = QImage(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    FDeskLayer.setDevicePixelRatio(ratio);
+    FDeskLayer.fill(background);
+    QPainter layer(&FDeskLayer);
+    for (const int row : ShownRows())
+        DrawThumbnail(layer, row);
+    FLayerValid = true;
+}
+
 void TLibraryView::DrawDesk(QWidget& desk) {
     seedFromClock();
-    QPainter canvas(&desk);
     const QColor background = desk.palette().color(QPalette::Window);
-    canvas.fillRect(desk.rect(), background);
+    const qreal ratio = desk.devicePixelRatioF();
+    if (!FLayerValid || FDeskLayer.size() != desk.size() * ratio)
+        DrawLayer(desk.size(), ratio, background);
+    QPainter canvas(&desk);
+    canvas.drawImage(0, 0, FDeskLayer);
 
     const int selected = SelectedTitle();
-    for (int i = 0; i < FModel->rowCount(); ++i) {
-        const TTitleEntry& entry = FModel->Entry(i);
-        if (i != selected && !entry.Thumbnail.isNull()) {
-            canvas.drawImage(toQRect(entry.Rect), entry.Thumbnail);
-            drawProgress(canvas, toQRect(entry.Rect), entry.Progress, desk.height());
-        }
-    }
     if (selected < 0)
         return;
     const TTitleEntry& entry = FModel->Entry(selected);
@@ -348,10 +499,11 @@ void TLibraryView::ListBox1DragDrop(const QPoint& pos) {
     const int source = SelectedTitle();
     if (source < 0)
         return;
-    // A drop below the last item, or off the items (border, scroll bar), means the last place.
+    // A drop below the last item, or off the items (border, scroll bar), means the last place
+    // shown; under a filter the title lands beside the shown title, wherever the hidden ones are.
     const QModelIndex under = FList->indexAt(pos);
-    const int target = under.isValid() ? under.row() : FModel->rowCount() - 1;
-    FModel->Move(source, target);
+    const QModelIndex shown = under.isValid() ? under : FFilter->index(FFilter->rowCount() - 1, 0);
+    FModel->Move(source, FFilter->mapToSource(shown).row());
     ClearTitleSelection();
     PaintBox1Paint();
 }

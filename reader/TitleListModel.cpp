@@ -1,12 +1,15 @@
 // The list of titles with their desk thumbnails.
 #include "reader/TitleListModel.h"
 
+#include "reader/TitleFilter.h"
+
 #include <QSet>
 
 namespace {
 TTitleEntry pendingEntry(const TDeskRow& row) {
     TTitleEntry entry;
     entry.Title = row.TITLE;
+    entry.SearchKey = foldForSearch(row.TITLE);
     entry.FirstRowId = row.ID;
     return entry;
 }

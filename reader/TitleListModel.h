@@ -19,6 +19,8 @@ enum class TThumbnailState { Pending, Ready, Broken };
 
 struct TTitleEntry {
     QString Title;
+    // The title as the filter compares it, folded once when listed.
+    QString SearchKey;
     qint32 FirstRowId = 0;
     QSize FirstPage;
     TThumbnailState State = TThumbnailState::Pending;

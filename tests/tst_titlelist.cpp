@@ -440,6 +440,7 @@ void TestTitleList::deskShowsTheStoredFirstPageWhateverTheCache_data() {
     QTest::newRow("title replaced by a first page of the same stored length")
         << "replace, same length" << QColor(Qt::blue);
     QTest::newRow("damaged cache files") << "damage" << QColor(Qt::green);
+    QTest::newRow("cache files cut short") << "cut" << QColor(Qt::green);
     QTest::newRow("cache folder gone") << "remove" << QColor(Qt::green);
 }
 
@@ -474,6 +475,11 @@ void TestTitleList::deskShowsTheStoredFirstPageWhateverTheCache() {
             QFile file(files.next());
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write("not a picture");
+        }
+    } else if (between == "cut") {
+        for (QDirIterator files(folder, QDir::Files); files.hasNext();) {
+            QFile file(files.next());
+            QVERIFY(file.resize(file.size() / 2));
         }
     } else if (between == "remove") {
         QVERIFY(QDir(folder).removeRecursively());
