@@ -6,6 +6,7 @@
 #include "app/ErrorReport.h"
 #include "app/Preferences.h"
 #include "app/SettingsPage.h"
+#include "export/LibraryCommands.h"
 #include "import/ImportAction.h"
 #include "import/ImportController.h"
 #include "import/ImportPanel.h"
@@ -131,6 +132,11 @@ void TForm1::CreateActions() {
     on(Action1, &QAction::triggered, this, [this] { Action1Execute(); });
     on(Action2, &QAction::triggered, this, [this] { Action2Execute(); });
     on(version, &QAction::triggered, this, [this] { versionExecute(); });
+
+    TLibraryCommands::THooks hooks;
+    hooks.SelectedTitle = [this] { return LibraryView->SelectedTitleText(); };
+    hooks.ShowNote = [this](const QString& text) { StatusBar1->showMessage(text, 10000); };
+    LibraryCommands = new TLibraryCommands(FStore.FileName(), std::move(hooks), this);
 }
 
 void TForm1::CreateMenus() {
@@ -147,6 +153,7 @@ void TForm1::CreateMenus() {
 
     QMenu* files = ActionMainMenuBar1->addMenu(QStringLiteral("&Files"));
     files->addAction(Open);
+    files->addAction(LibraryCommands->BackupLibrary);
     files->addSeparator();
     files->addAction(Action3);
 
@@ -175,6 +182,7 @@ void TForm1::CreateMenus() {
     QMenu* help = ActionMainMenuBar1->addMenu(QStringLiteral("&Help"));
     auto* versionItem = help->addAction(QStringLiteral("&version"));
     connect(versionItem, &QAction::triggered, version, &QAction::trigger);
+    help->addAction(LibraryCommands->CheckLibrary);
 }
 
 void TForm1::CreatePages() {
@@ -218,6 +226,7 @@ void TForm1::CreateLibraryPage() {
 
     LibraryView = new TLibraryView(FStore, TabSheet1);
     LibraryView->SetDeleteAction(Delete);
+    LibraryView->AddTitleAction(LibraryCommands->ExportCbz);
     on(LibraryView, &TLibraryView::OpenRequested, this, [this] { ListBox1DblClick(); });
     layout->addWidget(LibraryView);
 }

@@ -31,6 +31,8 @@ public:
 
     // The shell's Delete action: the context menu's item, acting on the selected title.
     void SetDeleteAction(QAction* action);
+    // Another item of the context menu, acting on the selected title.
+    void AddTitleAction(QAction* action);
 
     // Fills the empty list from the store; thumbnails come in the background.
     void fillTitleList();
