@@ -3,6 +3,7 @@
 // in MB/s beside a plain copy of the file (its floor).
 #include "bench/Bench.h"
 #include "export/CbzExport.h"
+#include "export/PngFile.h"
 #include "store/LibraryBackup.h"
 #include "store/PageImage.h"
 #include "store/StoredPages.h"
@@ -70,8 +71,19 @@ KIVARO_BENCHMARK(export_and_backup) {
     const QString out = QDir(home.path()).filePath(QStringLiteral("out"));
     QDir().mkpath(out);
 
+    // Where an exported page's time goes.
+    const QImage one = scannedPage(0);
+    const QByteArray stored = encodePageImage(one);
     QElapsedTimer clock;
     clock.start();
+    const QImage decoded = decodePageImage(stored);
+    kivaro::bench::report("decode one page", double(clock.nsecsElapsed()) / 1e6, "ms");
+    clock.restart();
+    const QByteArray png = losslessPng(decoded);
+    kivaro::bench::report("PNG of one page", double(clock.nsecsElapsed()) / 1e6, "ms");
+    kivaro::bench::report("PNG size of one page", double(png.size()) / 1024.0, "KiB");
+
+    clock.restart();
     decodeTitle(home.databasePath(), QStringLiteral("Scans"));
     const double decodeFloor = kPages / seconds(clock);
     clock.restart();

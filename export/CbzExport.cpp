@@ -1,55 +1,102 @@
-// The CBZ export: one libzip source per page that decodes its stored image and encodes it as PNG
-// only while libzip copies it, so that one page at a time is held.
+// The CBZ export: one libzip source per page, whose PNG is encoded by a job of the page service
+// a few pages ahead of libzip's copying, so that only those few pages are held at a time.
 #include "export/CbzExport.h"
 
+#include "export/PngFile.h"
+
 #include "store/PageImage.h"
+#include "store/PageService.h"
 #include "store/PartialFile.h"
 #include "store/StoredPages.h"
 #include "store/TitleFetch.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImageWriter>
+#include <QThread>
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// PNG pages are deflated already: a second deflate in the archive would cost time for nothing.
-// The PNG's own deflate runs fast: the export's time is in it, and the file is barely larger.
-constexpr int kPngQuality = 90;
+// Pages encoded ahead of the one libzip copies: one per core, never more than four, each holding
+// its stored and its PNG bytes.
+const int kPagesAhead = std::clamp(QThread::idealThreadCount(), 1, 4);
 
-// What every page source of one export shares.
+// The PNG of a stored page; its errors name the title and the page.
+QByteArray pngOfStoredPage(const QByteArray& stored, const QString& title, qint32 pageId) {
+    try {
+        return losslessPng(decodePageImage(stored, title, pageId));
+    } catch (const EPageImageError& e) {
+        throw EExportSourceError(
+            QStringLiteral("%1. Nothing was written.").arg(e.what()).toStdString());
+    }
+}
+
+// What every page source of one export shares: the rows, the reader of their stored bytes on the
+// export's thread, and the pages being encoded ahead by jobs of the page service.
 struct TExport {
     TExport(const QString& databasePath, std::vector<TPageRow> rows, const TTaskEvents& events)
         : Reader(databasePath)
         , Rows(std::move(rows))
+        , Encoded(Rows.size())
         , Events(events) {}
+    // Jobs still running hold nothing of the export; they are waited for so that none outlives it.
+    ~TExport() {
+        for (QFuture<QByteArray>& job : Encoded)
+            job.waitForFinished();
+    }
+    TExport(const TExport&) = delete;
+    TExport& operator=(const TExport&) = delete;
+
+    // The PNG of page index, once its job is done; the next pages' jobs are started meanwhile.
+    QByteArray Png(size_t index) {
+        for (size_t next = std::max(index, Started);
+             next < std::min(Rows.size(), index + size_t(kPagesAhead)); ++next)
+            StartEncoding(next);
+        // A page libzip asks for once more after it let it go is encoded again.
+        if (!Encoded[index].isValid())
+            StartEncoding(index);
+        QFuture<QByteArray> job = std::exchange(Encoded[index], {});
+        const TPageService::TWaiting waiting;
+        return job.result();
+    }
+
     TStoredPageReader Reader;
     std::vector<TPageRow> Rows;
+    std::vector<QFuture<QByteArray>> Encoded;
     const TTaskEvents& Events;
     // The first failure inside a libzip callback, raised again once zip_close returns.
     std::exception_ptr Failure;
-};
 
-QByteArray pngOf(const QImage& page) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    writer.setQuality(kPngQuality);
-    if (!writer.write(page))
-        throw EPageEncodeError(QStringLiteral("The page could not be written as PNG: %1")
-                                   .arg(writer.errorString())
-                                   .toStdString());
-    return png;
-}
+private:
+    void StartEncoding(size_t index) {
+        Started = std::max(Started, index + 1);
+        const TPageRow& row = Rows[index];
+        if (!Reader.Open(row.ID))
+            throw EExportSourceError(
+                QStringLiteral("Page %1 of \"%2\" is no longer in the library. Nothing was "
+                               "written.")
+                    .arg(row.PAGE_ID)
+                    .arg(row.TITLE)
+                    .toStdString());
+        QByteArray stored = Reader.All();
+        Reader.Close();
+        Encoded[index] = TPageService::Instance().RunKeepingErrors(
+            [stored = std::move(stored), title = row.TITLE, pageId = row.PAGE_ID] {
+                return pngOfStoredPage(stored, title, pageId);
+            });
+    }
+    // Pages before this one have had their jobs started once.
+    size_t Started = 0;
+};
 
 // One page: its PNG bytes exist from libzip's first look at it until it has been copied.
 class TPageEntry {
@@ -98,21 +145,9 @@ private:
             return true;
         try {
             FOwner.Events.StopIfCancelled();
-            const TPageRow& row = FOwner.Rows[FIndex];
-            if (!FOwner.Reader.Open(row.ID))
-                throw EExportSourceError(
-                    QStringLiteral("Page %1 of \"%2\" is no longer in the library. Nothing was "
-                                   "written.")
-                        .arg(row.PAGE_ID)
-                        .arg(row.TITLE)
-                        .toStdString());
-            const QByteArray stored = FOwner.Reader.All();
-            FOwner.Reader.Close();
-            FPng = pngOf(decodePageImage(stored, row.TITLE, row.PAGE_ID));
+            FPng = FOwner.Png(FIndex);
+            FSize = zip_uint64_t(FPng.size());
             return true;
-        } catch (const EPageImageError& e) {
-            Fail(std::make_exception_ptr(EExportSourceError(
-                QStringLiteral("%1. Nothing was written.").arg(e.what()).toStdString())));
         } catch (...) {
             Fail(std::current_exception());
         }
@@ -132,12 +167,13 @@ private:
         return zip_int64_t(count);
     }
 
+    // libzip looks at a page before it copies it and again afterwards: the size is kept.
     zip_int64_t Stat(void* data, zip_uint64_t length) {
-        if (length < sizeof(zip_stat_t) || !Prepare())
+        if (length < sizeof(zip_stat_t) || (!FSize && !Prepare()))
             return -1;
         auto* stat = static_cast<zip_stat_t*>(data);
         zip_stat_init(stat);
-        stat->size = zip_uint64_t(FPng.size());
+        stat->size = *FSize;
         stat->mtime = time(nullptr);
         stat->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
         return sizeof(zip_stat_t);
@@ -146,6 +182,7 @@ private:
     TExport& FOwner;
     size_t FIndex;
     QByteArray FPng;
+    std::optional<zip_uint64_t> FSize;
     zip_uint64_t FOffset = 0;
     zip_error_t FError = [] {
         zip_error_t error;
@@ -211,6 +248,7 @@ int exportTitleAsCbz(const QString& databasePath, const QString& title, const QS
             zip_source_free(source);
             raiseZipError(state, zip_get_error(zip.get()), partial);
         }
+        // PNG pages are deflated already: a second deflate would cost time for nothing.
         zip_set_file_compression(zip.get(), zip_uint64_t(index), ZIP_CM_STORE, 0);
     }
     zip_register_cancel_callback_with_state(

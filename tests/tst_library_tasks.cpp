@@ -3,6 +3,7 @@
 // check names every page that cannot be decoded, and no failure or cancel leaves a file behind.
 #include "export/CbzExport.h"
 #include "export/LibraryTasks.h"
+#include "export/PngFile.h"
 #include "import/ImportController.h"
 #include "import/ZipSource.h"
 #include "store/LibraryBackup.h"
@@ -123,6 +124,8 @@ private slots:
     }
     void cleanup() { home.reset(); }
 
+    void pngKeepsEveryPixel_data();
+    void pngKeepsEveryPixel();
     void exportedCbzImportsToTheStoredPixels_data();
     void exportedCbzImportsToTheStoredPixels();
     void entryNamesKeepPageOrder_data();
@@ -143,6 +146,25 @@ private:
 
     std::unique_ptr<TempHome> home;
 };
+
+void TestLibraryTasks::pngKeepsEveryPixel_data() {
+    QTest::addColumn<QImage>("page");
+    QTest::newRow("noise, odd width") << noisyPage(61, 83, 1);
+    QTest::newRow("one pixel") << noisyPage(1, 1, 2);
+    QTest::newRow("palette") << greyPalettePage(33, 21);
+    QImage translucent = noisyPage(17, 9, 3).convertToFormat(QImage::Format_ARGB32);
+    for (int x = 0; x < translucent.width(); ++x)
+        translucent.setPixel(x, 4, qRgba(x * 10, 200, 30, x * 15));
+    QTest::newRow("alpha channel") << translucent;
+}
+
+// Read back by Qt's own PNG reader, the file gives the page's pixels, alpha included.
+void TestLibraryTasks::pngKeepsEveryPixel() {
+    QFETCH(QImage, page);
+    QImage read;
+    QVERIFY(read.loadFromData(losslessPng(page), "PNG"));
+    QCOMPARE(comparable(read), comparable(page));
+}
 
 void TestLibraryTasks::exportedCbzImportsToTheStoredPixels_data() {
     QTest::addColumn<QList<QImage>>("pages");
