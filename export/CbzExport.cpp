@@ -228,7 +228,8 @@ int exportTitleAsCbz(const QString& databasePath, const QString& title, const QS
                      const TTaskEvents& events) {
     TExport state(databasePath, titleRows(databasePath, title), events);
     const int count = int(state.Rows.size());
-    TPartialFile partial(target);
+    // libzip gives the archive the mode of the file it replaces: this one's.
+    TPartialFile partial(target, TPartialFile::TReaders::ByUmask);
     // Declared before the archive: discarding it frees the sources, which use the entries.
     std::vector<std::unique_ptr<TPageEntry>> entries;
     int code = 0;

@@ -15,6 +15,17 @@
 
 namespace {
 
+// A box shows this many of the check's lines; all of them are in its details.
+constexpr int kShownLines = 12;
+
+QString firstLines(const QString& details) {
+    const QStringList lines = details.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.size() <= kShownLines)
+        return details;
+    return QStringList(lines.mid(0, kShownLines)).join(QLatin1Char('\n')) +
+           QStringLiteral("\n… and %1 more (see the details).").arg(lines.size() - kShownLines);
+}
+
 TLibraryCommands::THooks withDefaults(TLibraryCommands::THooks hooks, QWidget* window) {
     if (!hooks.AskTarget)
         hooks.AskTarget = [window](const QString& caption, const QString& suggested,
@@ -27,6 +38,7 @@ TLibraryCommands::THooks withDefaults(TLibraryCommands::THooks hooks, QWidget* w
         hooks.ShowCheck = [window](const QString& summary, const QString& details, bool sound) {
             QMessageBox box(sound ? QMessageBox::Information : QMessageBox::Warning,
                             QStringLiteral("Check library"), summary, QMessageBox::Ok, window);
+            box.setInformativeText(firstLines(details));
             box.setDetailedText(details);
             box.exec();
         };
@@ -131,6 +143,8 @@ void TLibraryCommands::Watch(QFuture<Result> future, QAction* command, const QSt
             [this, watcher, progress, command, done = std::move(done)] {
                 QFuture<Result> ended = watcher->future();
                 std::erase(FRunning, watcher);
+                // Hidden at once: a message box about the end would otherwise show beside it.
+                progress->hide();
                 progress->deleteLater();
                 watcher->deleteLater();
                 command->setEnabled(true);

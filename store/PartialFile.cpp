@@ -30,8 +30,11 @@ bool syncPath(const QString& path, int flags) {
 
 } // namespace
 
-TPartialFile::TPartialFile(QString target)
+TPartialFile::TPartialFile(QString target, TReaders readers)
     : FTarget(std::move(target)) {
+    const mode_t mode = readers == TReaders::OwnerOnly
+                            ? S_IRUSR | S_IWUSR
+                            : S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
     const QFileInfo info(FTarget);
     const QString folder = info.absolutePath();
     // A hidden name in the same folder, so the rename stays on one file system.
@@ -41,7 +44,7 @@ TPartialFile::TPartialFile(QString target)
                 .arg(folder, info.fileName())
                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         const int fd = ::open(QFile::encodeName(name).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             ::close(fd);
             FTemporary = name;

@@ -21,9 +21,13 @@ public:
 
 class TPartialFile {
 public:
-    // Creates the empty temporary file (readable by the user only) in the target's folder; raises
-    // ETargetError when that folder cannot take it.
-    explicit TPartialFile(QString target);
+    // Who may read the file: the user only (a copy of the library holds the password), or whoever
+    // the user's umask lets (a file made to be shared).
+    enum class TReaders { OwnerOnly, ByUmask };
+
+    // Creates the empty temporary file in the target's folder; raises ETargetError when that
+    // folder cannot take it.
+    explicit TPartialFile(QString target, TReaders readers = TReaders::OwnerOnly);
     // Removes the temporary file unless it was committed.
     ~TPartialFile();
     TPartialFile(const TPartialFile&) = delete;

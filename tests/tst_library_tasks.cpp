@@ -119,6 +119,7 @@ class TestLibraryTasks : public QObject {
     Q_OBJECT
 private slots:
     void init() {
+        ::umask(022);
         home = std::make_unique<TempHome>();
         QVERIFY(QDir().mkpath(outFolder()));
     }
@@ -188,6 +189,8 @@ void TestLibraryTasks::exportedCbzImportsToTheStoredPixels() {
     const QString cbz = out(QStringLiteral("Out.cbz"));
     QCOMPARE(exportTitleAsCbz(library, QStringLiteral("Out"), cbz), int(pages.size()));
     QCOMPARE(folderEntries(outFolder()), QStringList{QStringLiteral("Out.cbz")});
+    // Made to be shared, the file is readable as the umask allows (0022 here).
+    QCOMPARE(QFileInfo(cbz).permissions() & QFile::ReadOther, QFile::ReadOther);
 
     const TZipSource source;
     const TImportRequest request{cbz, library, QStringLiteral("Back"), false,
@@ -394,8 +397,8 @@ void TestLibraryTasks::failedBackupLeavesNoCopy() {
     QCOMPARE(fileHash(library), libraryBefore);
 }
 
-// Damaged IMAGE bytes of one page, a truncated stream and a row without image are each named by
-// title and page; the sound pages are not.
+// Damaged IMAGE bytes of one page, a truncated stream, an empty image and a NULL one are each
+// named by title and page; the sound pages are not.
 void TestLibraryTasks::checkNamesEveryPageThatCannotBeDecoded() {
     const QString library = home->databasePath();
     appendTitle(library, QStringLiteral("Sound"), 3);
@@ -404,19 +407,22 @@ void TestLibraryTasks::checkNamesEveryPageThatCannotBeDecoded() {
     appendRawRow(library, {50, 3, QByteArray("\x78\xda garbage"), 2, QStringLiteral("Hurt"), 0});
     appendRawRow(library, {51, 4, whole.left(whole.size() / 2), 2, QStringLiteral("Hurt"), 0});
     appendRawRow(library, {52, 5, QByteArray(), 2, QStringLiteral("Hurt"), 0});
+    appendRawRow(library, {53, 6, QByteArray(), 2, QStringLiteral("Hurt"), 0});
+    SQLite::Database(library.toStdString(), SQLite::OPEN_READWRITE)
+        .exec("update pdfdatabase set image = null where id = 53");
 
     const TLibraryCheck check = checkLibrary(library);
     QVERIFY(check.FileProblems.isEmpty());
-    QCOMPARE(check.PagesChecked, 8);
+    QCOMPARE(check.PagesChecked, 9);
     QVERIFY(!check.Sound());
     QStringList named;
     for (const TBadPage& page : check.BadPages)
         named << QStringLiteral("%1 %2").arg(page.Title).arg(page.PageId);
-    QCOMPARE(named, QStringList({"Hurt 3", "Hurt 4", "Hurt 5"}));
+    QCOMPARE(named, QStringList({"Hurt 3", "Hurt 4", "Hurt 5", "Hurt 6"}));
     const QString details = checkDetails(check);
     QVERIFY2(details.contains("\"Hurt\", page 4: "), qPrintable(details));
     QCOMPARE(checkSummary(check),
-             QStringLiteral("The library is damaged: 3 of 8 pages cannot be decoded."));
+             QStringLiteral("The library is damaged: 4 of 9 pages cannot be decoded."));
 
     TempHome soundHome;
     appendTitle(soundHome.databasePath(), QStringLiteral("Sound"), 2);
