@@ -18,13 +18,21 @@ constexpr const char* kPageImage = "select image from pdfdatabase where id = :id
 // Virtual machine steps between two looks at a cancel during the integrity check.
 constexpr int kCancelLookSteps = 10000;
 
+// A lock held longer than the wait says nothing about the file: it is told as such, not listed as
+// damage.
+void raiseIfLocked(const SQLite::Exception& error, const QString& path) {
+    if ((error.getErrorCode() & 0xff) == SQLITE_BUSY)
+        raiseStoreError(error, path);
+}
+
 struct TPageEntry {
     qint64 Id = 0;
     QString Title;
     qint32 PageId = 0;
 };
 
-QStringList integrityProblems(SQLite::Database& db, const TTaskEvents& events) {
+QStringList integrityProblems(SQLite::Database& db, const QString& path,
+                              const TTaskEvents& events) {
     sqlite3_progress_handler(
         db.getHandle(), kCancelLookSteps,
         [](void* state) { return static_cast<const TTaskEvents*>(state)->IsCancelled() ? 1 : 0; },
@@ -41,6 +49,7 @@ QStringList integrityProblems(SQLite::Database& db, const TTaskEvents& events) {
         }
     } catch (const SQLite::Exception& e) {
         events.StopIfCancelled();
+        raiseIfLocked(e, path);
         problems << QString::fromUtf8(e.what());
     }
     return problems;
@@ -78,11 +87,12 @@ TLibraryCheck checkLibrary(const QString& databasePath, const TTaskEvents& event
     SQLite::Database db = withStoreErrors(
         databasePath, [&] { return openStoreConnection(databasePath, SQLite::OPEN_READONLY); });
     TLibraryCheck result;
-    result.FileProblems = integrityProblems(db, events);
+    result.FileProblems = integrityProblems(db, databasePath, events);
     std::vector<TPageEntry> pages;
     try {
         pages = pageList(db);
     } catch (const SQLite::Exception& e) {
+        raiseIfLocked(e, databasePath);
         // The rows cannot even be listed: the file's problems say why.
         result.FileProblems << QString::fromUtf8(e.what());
         return result;
@@ -96,6 +106,7 @@ TLibraryCheck checkLibrary(const QString& databasePath, const TTaskEvents& event
         try {
             failure = decodeFailure(image, page);
         } catch (const SQLite::Exception& e) {
+            raiseIfLocked(e, databasePath);
             failure = QString::fromUtf8(e.what());
         }
         if (!failure.isEmpty())

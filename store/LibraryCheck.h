@@ -27,6 +27,7 @@ struct TLibraryCheck {
 };
 
 // Checks the database file at databasePath on a read-only connection of its own. Progress counts
-// the pages decoded of all pages; a cancel raises ETaskCancelled. A file too damaged to be read
-// is reported among the file's problems, not raised.
+// the pages decoded of all pages; a cancel raises ETaskCancelled, a lock of another writer held
+// longer than the wait EStoreBusyError. A file too damaged to be read is reported among the
+// file's problems, not raised.
 TLibraryCheck checkLibrary(const QString& databasePath, const TTaskEvents& events = {});

@@ -11,7 +11,9 @@
 #include "store/PageImage.h"
 #include "store/PageStore.h"
 #include "tests/support/Bytes.h"
+#include "tests/support/OtherProgram.h"
 #include "tests/support/PageRows.h"
+#include "tests/support/StoreWait.h"
 #include "tests/support/TempHome.h"
 
 #include <QDir>
@@ -140,6 +142,7 @@ private slots:
     void checkNamesEveryPageThatCannotBeDecoded();
     void checkTellsADamagedFile();
     void tasksReportProgressAndStopAtCancel();
+    void anotherProgramsLockIsWaitedOutOrTold();
 
 private:
     QString outFolder() const { return home->path() + QStringLiteral("/out"); }
@@ -484,6 +487,27 @@ void TestLibraryTasks::tasksReportProgressAndStopAtCancel() {
     cancelledExport.waitForFinished();
     QCOMPARE(backup.resultCount() + cancelledExport.resultCount(), 0);
     QCOMPARE(folderEntries(outFolder()), QStringList({"a.cbz"}));
+}
+
+// The backup waits out a writer's lock between its steps; the check, whose reads wait as every
+// connection does, says the file is in use instead of calling it damaged.
+void TestLibraryTasks::anotherProgramsLockIsWaitedOutOrTold() {
+    const QString library = home->databasePath();
+    appendTitle(library, QStringLiteral("Title"), 3);
+    const testsupport::TShortStoreWait shortWait;
+    {
+        const TOtherProgramLock lock(library, TOtherProgramLock::TKind::Exclusive);
+        try {
+            checkLibrary(library);
+            QFAIL("the check read a file locked for writing");
+        } catch (const EStoreBusyError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains("another program"), e.what());
+        }
+    }
+    const TOtherProgramLock briefLock(library, TOtherProgramLock::TKind::Exclusive, 1000);
+    const QString copy = out(QStringLiteral("copy.SDB"));
+    backupLibrary(library, copy);
+    QCOMPARE(storedRows(copy).size(), size_t(3));
 }
 
 QTEST_MAIN(TestLibraryTasks)
