@@ -1,10 +1,12 @@
-// Export and backup figures: a title of scanned pages exported as CBZ, in pages per second beside
-// the time to only read and decode the same pages (its floor), and a backup of the database file
-// in MB/s beside a plain copy of the file (its floor).
+// Export, check and backup figures: a title of scanned pages exported as CBZ, and the library
+// checked, in pages per second beside the time to only read and decode the same pages one after
+// the other (their floor), and a backup of the database file in MB/s beside a plain copy of the
+// file (its floor).
 #include "bench/Bench.h"
 #include "export/CbzExport.h"
 #include "export/PngFile.h"
 #include "store/LibraryBackup.h"
+#include "store/LibraryCheck.h"
 #include "store/PageImage.h"
 #include "store/StoredPages.h"
 #include "store/TitleFetch.h"
@@ -17,6 +19,8 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QRandomGenerator>
+
+#include <unistd.h>
 
 namespace {
 
@@ -59,6 +63,12 @@ void decodeTitle(const QString& databasePath, const QString& title) {
     }
 }
 
+void syncFile(const QString& path) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadWrite))
+        ::fsync(file.handle());
+}
+
 } // namespace
 
 KIVARO_BENCHMARK(export_and_backup) {
@@ -95,14 +105,25 @@ KIVARO_BENCHMARK(export_and_backup) {
     kivaro::bench::report("CBZ size", double(QFileInfo(out + "/Scans.cbz").size()) / 1048576.0,
                           "MiB");
 
+    clock.restart();
+    checkLibrary(home.databasePath());
+    kivaro::bench::report("check of the library (integrity check + every page decoded)",
+                          kPages / seconds(clock), "pages/s");
+
     const double megabytes = double(QFileInfo(home.databasePath()).size()) / 1e6;
     clock.restart();
     QFile::copy(home.databasePath(), out + "/plain.SDB");
     const double copyFloor = megabytes / seconds(clock);
+    // The backup puts its copy on disk before it names it: a synced copy shows that part.
+    clock.restart();
+    QFile::copy(home.databasePath(), out + "/synced.SDB");
+    syncFile(out + "/synced.SDB");
+    const double syncedCopy = megabytes / seconds(clock);
     clock.restart();
     backupLibrary(home.databasePath(), out + "/backup.SDB");
     const double backup = megabytes / seconds(clock);
     kivaro::bench::report("backup of a 24-page library", backup, "MB/s");
     kivaro::bench::report("plain file copy floor", copyFloor, "MB/s");
+    kivaro::bench::report("plain file copy synced to disk", syncedCopy, "MB/s");
     kivaro::bench::report("backup / floor", backup / copyFloor, "x");
 }

@@ -1,12 +1,19 @@
-// The library check: integrity check, then each page's stored image decoded one after the other.
+// The library check: integrity check, then every page's stored image decoded on the page service.
 #include "store/LibraryCheck.h"
 
 #include "store/PageImage.h"
+#include "store/PageService.h"
 #include "store/PageStore.h"
 
+#include <QFuture>
 #include <QScopeGuard>
+#include <QThread>
 
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <deque>
+#include <utility>
 
 namespace {
 
@@ -65,21 +72,67 @@ std::vector<TPageEntry> pageList(SQLite::Database& db) {
     return pages;
 }
 
-// Empty when the page decodes; else why it does not.
-QString decodeFailure(SQLite::Statement& image, const TPageEntry& page) {
-    image.reset();
-    image.bind(":id", static_cast<int64_t>(page.Id));
-    if (!image.executeStep())
-        return QStringLiteral("the row is gone");
-    if (image.getColumn(0).isNull())
-        return QStringLiteral("no image is stored");
+// Empty when the stored bytes decode; else why they do not.
+QString decodeFailure(const QByteArray& stored) {
     try {
-        decodePageImage(blobBytes(image.getColumn(0)));
+        decodePageImage(stored);
         return {};
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     }
 }
+
+// The page's decoding as a job of the page service, or at once when the row gives no bytes.
+QFuture<QString> decoding(SQLite::Statement& image, const TPageEntry& page) {
+    image.reset();
+    image.bind(":id", static_cast<int64_t>(page.Id));
+    if (!image.executeStep())
+        return QtFuture::makeReadyFuture(QStringLiteral("the row is gone"));
+    if (image.getColumn(0).isNull())
+        return QtFuture::makeReadyFuture(QStringLiteral("no image is stored"));
+    return TPageService::Instance().Run(decodeFailure, blobBytes(image.getColumn(0)));
+}
+
+// Pages are read one after the other on the check's connection and decoded side by side, a few
+// at a time, their answers collected in page order.
+class TDecoders {
+public:
+    TDecoders(TLibraryCheck& result, qint64 total, const TTaskEvents& events)
+        : FResult(result)
+        , FTotal(total)
+        , FEvents(events) {}
+
+    void Add(const TPageEntry& page, QFuture<QString> job) {
+        FRunning.push_back({page, std::move(job)});
+        if (int(FRunning.size()) >= kDecodersAtOnce)
+            CollectFirst();
+    }
+    void CollectAll() {
+        while (!FRunning.empty())
+            CollectFirst();
+    }
+
+private:
+    void CollectFirst() {
+        auto [page, job] = std::move(FRunning.front());
+        FRunning.pop_front();
+        QString failure;
+        {
+            const TPageService::TWaiting waiting;
+            failure = job.result();
+        }
+        if (!failure.isEmpty())
+            FResult.BadPages.push_back({page.Title, page.PageId, failure});
+        FEvents.Report(++FResult.PagesChecked, FTotal);
+    }
+
+    // One per core, never more than four: each holds a whole page.
+    const int kDecodersAtOnce = std::clamp(QThread::idealThreadCount(), 1, 4);
+    TLibraryCheck& FResult;
+    qint64 FTotal;
+    const TTaskEvents& FEvents;
+    std::deque<std::pair<TPageEntry, QFuture<QString>>> FRunning;
+};
 
 } // namespace
 
@@ -100,18 +153,16 @@ TLibraryCheck checkLibrary(const QString& databasePath, const TTaskEvents& event
     const qint64 total = qint64(pages.size());
     events.Report(0, total);
     SQLite::Statement image(db, kPageImage);
+    TDecoders decoders(result, total, events);
     for (const TPageEntry& page : pages) {
         events.StopIfCancelled();
-        QString failure;
         try {
-            failure = decodeFailure(image, page);
+            decoders.Add(page, decoding(image, page));
         } catch (const SQLite::Exception& e) {
             raiseIfLocked(e, databasePath);
-            failure = QString::fromUtf8(e.what());
+            decoders.Add(page, QtFuture::makeReadyFuture(QString::fromUtf8(e.what())));
         }
-        if (!failure.isEmpty())
-            result.BadPages.push_back({page.Title, page.PageId, failure});
-        events.Report(++result.PagesChecked, total);
     }
+    decoders.CollectAll();
     return result;
 }
