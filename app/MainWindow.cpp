@@ -6,6 +6,7 @@
 #include "app/ErrorReport.h"
 #include "app/Preferences.h"
 #include "app/SettingsPage.h"
+#include "export/LibraryCommands.h"
 #include "import/ImportAction.h"
 #include "import/ImportController.h"
 #include "import/ImportPanel.h"
@@ -139,6 +140,11 @@ void TForm1::CreateActions() {
     on(version, &QAction::triggered, this, [this] { versionExecute(); });
     on(ContinueReading, &QAction::triggered, this, [this] { ContinueReadingExecute(); });
     on(ShiftSpread, &QAction::triggered, this, [this] { ShiftSpreadExecute(); });
+
+    TLibraryCommands::THooks hooks;
+    hooks.SelectedTitle = [this] { return LibraryView->SelectedTitleText(); };
+    hooks.ShowNote = [this](const QString& text) { StatusBar1->showMessage(text, 10000); };
+    LibraryCommands = new TLibraryCommands(FStore.FileName(), std::move(hooks), this);
 }
 
 void TForm1::CreateMenus() {
@@ -156,6 +162,7 @@ void TForm1::CreateMenus() {
     QMenu* files = ActionMainMenuBar1->addMenu(QStringLiteral("&Files"));
     files->addAction(Open);
     files->addAction(ContinueReading);
+    files->addAction(LibraryCommands->BackupLibrary);
     files->addSeparator();
     files->addAction(Action3);
 
@@ -186,6 +193,7 @@ void TForm1::CreateMenus() {
     auto* versionItem = help->addAction(QStringLiteral("&version"));
     connect(versionItem, &QAction::triggered, version, &QAction::trigger);
     CreateViewMenu(setting, help);
+    help->addAction(LibraryCommands->CheckLibrary);
 }
 
 void TForm1::CreatePages() {
@@ -230,6 +238,7 @@ void TForm1::CreateLibraryPage() {
     LibraryView = new TLibraryView(FStore, TabSheet1);
     LibraryView->SetDeleteAction(Delete);
     LibraryView->AddContextAction(ContinueReading);
+    LibraryView->AddTitleAction(LibraryCommands->ExportCbz);
     on(LibraryView, &TLibraryView::OpenRequested, this, [this] { ListBox1DblClick(); });
     layout->addWidget(LibraryView);
 }

@@ -34,6 +34,7 @@ class TSettingsPage;
 class TDataModule4;
 class TLibraryView;
 class TImportAction;
+class TLibraryCommands;
 class TCommandsOff;
 class TFullScreen;
 
@@ -163,6 +164,8 @@ private:
     TDataModule4& FStore;
     // Imports through the Open action and drops; owned by Qt as a child of this window.
     TImportAction* Import = nullptr;
+    // Export, backup and check; owned by Qt as a child of this window.
+    TLibraryCommands* LibraryCommands = nullptr;
     // The commands that are off while an import runs.
     std::unique_ptr<TCommandsOff> ImportCommandsOff;
 };

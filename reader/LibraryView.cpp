@@ -269,6 +269,10 @@ void TLibraryView::SetDeleteAction(QAction* action) {
     connect(action, &QAction::triggered, this, [this] { Guarded([this] { DeleteExecute(); }); });
 }
 
+void TLibraryView::AddTitleAction(QAction* action) {
+    FPopupMenu->addAction(action);
+}
+
 int TLibraryView::FindTitle(const QString& title) const {
     return FModel->Find(title);
 }

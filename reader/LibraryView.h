@@ -43,6 +43,8 @@ public:
     void AddContextAction(QAction* action);
     // The desk shows how far the title (exact text) was read.
     void SetProgress(const QString& title, const TReadingProgress& progress);
+    // Another item of the context menu, acting on the selected title.
+    void AddTitleAction(QAction* action);
 
     // Fills the empty list from the store; thumbnails come in the background.
     void fillTitleList();
