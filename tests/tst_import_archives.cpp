@@ -188,11 +188,11 @@ void TestArchiveImport::damagedArchiveChangesNothing_data() {
     for (const QString& kind : kArchiveKinds) {
         QTest::addRow("%s cut short", qPrintable(kind)) << kind << "cut" << "book";
         QTest::addRow("%s, a picture declaring no size", qPrintable(kind))
-            << kind << "no size" << "\"2.png\" of the archive";
+            << kind << "no size" << "declares no picture size";
         QTest::addRow("%s, a picture larger than a page", qPrintable(kind))
             << kind << "huge picture" << "at most 16384 pixels";
         QTest::addRow("%s, a picture holding more than it declares", qPrintable(kind))
-            << kind << "holds more" << "\"2.png\" of book";
+            << kind << "holds more" << "holds more than its picture declares";
     }
     QTest::newRow("rar5, a damaged header") << "rar5" << "header" << "book.rar cannot be read";
     QTest::newRow("rar4, damaged data") << "rar4" << "data" << "\"2.png\" of";

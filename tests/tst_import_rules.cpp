@@ -95,7 +95,13 @@ void TestImportRules::archiveAndImportableNames_data() {
     QTest::newRow("CbZ") << "comic.CbZ" << true << true;
     QTest::newRow("pdf") << "a.b.pdf" << false << true;
     QTest::newRow("PDF") << "A.PDF" << false << true;
-    QTest::newRow("rar comic") << "comic.cbr" << false << false;
+    QTest::newRow("rar comic") << "comic.cbr" << false << true;
+    QTest::newRow("RAR") << "/b/VOL.RAR" << false << true;
+    QTest::newRow("7z comic") << "comic.cb7" << false << true;
+    QTest::newRow("7z") << "comic.7Z" << false << true;
+    QTest::newRow("tar comic") << "comic.CBT" << false << true;
+    QTest::newRow("tar") << "comic.tar" << false << true;
+    QTest::newRow("compressed tar") << "comic.tar.gz" << false << false;
     QTest::newRow("picture") << "p1.png" << false << false;
     QTest::newRow("no extension") << "/b/zip" << false << false;
     QTest::newRow("archive extension not last") << "notes.zip.txt" << false << false;
@@ -126,6 +132,12 @@ void TestImportRules::fileGoesToItsSource_data() {
                                                 << "*.PDF";
     QTest::newRow("no extension") << "/b/zip"
                                   << "*.PDF";
+    QTest::newRow("rar comic") << "/b/Vol 1.cbr"
+                               << "*.CBR";
+    QTest::newRow("7z in capitals") << "VOL.7Z"
+                                    << "*.CBR";
+    QTest::newRow("tar comic") << "vol.cbt"
+                               << "*.CBR";
 }
 
 void TestImportRules::fileGoesToItsSource() {
@@ -146,8 +158,11 @@ void TestImportRules::everyChooserPatternIsTakenByItsSource() {
         }
     }
     QCOMPARE(importFileFilter(),
-             QStringLiteral("PDF, ZIP, CBZ (%1)").arg(patterns.join(QLatin1Char(' '))));
-    QCOMPARE(patterns, QStringList({"*.PDF", "*.ZIP", "*.CBZ"}));
+             QStringLiteral("PDF, ZIP, CBZ, CBR, RAR, CB7, 7Z, CBT, TAR (%1)")
+                 .arg(patterns.join(QLatin1Char(' '))));
+    QCOMPARE(patterns,
+             QStringList({"*.PDF", "*.ZIP", "*.CBZ", "*.CBR", "*.RAR", "*.CB7", "*.7Z", "*.CBT",
+                          "*.TAR"}));
 }
 
 void TestImportRules::titleFromFileName_data() {
