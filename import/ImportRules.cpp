@@ -5,6 +5,8 @@
 #include "store/TitleInsert.h"
 
 #include <QCollator>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
@@ -161,6 +163,11 @@ QString titleFromFileName(const QString& path) {
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? name : name.left(dot);
+}
+
+QString titleFromPath(const QString& path) {
+    const QFileInfo info(path);
+    return info.isDir() ? QDir(path).dirName() : titleFromFileName(path);
 }
 
 TTitleNumbers newTitleNumbers(const TTitleMaxima& maxima) {

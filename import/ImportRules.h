@@ -78,6 +78,9 @@ QString nothingToImportMessage(const QString& fileName, const QList<TSkippedEntr
 
 // The file's name without its folder and without its last extension.
 QString titleFromFileName(const QString& path);
+// The title a file or folder suggests: a folder's whole name (a dot in it is no extension), a
+// file's name as titleFromFileName gives it.
+QString titleFromPath(const QString& path);
 
 struct TTitleNumbers {
     qint32 IdNum = 1;
