@@ -59,8 +59,9 @@ TImportResult importFolderPages(const QString& folder, TTitleWriter& writer,
     const QDir root(folder);
     for (qsizetype i = 0; i < pages.size(); ++i) {
         stopWhenCancelled(events);
-        writer.AddPicture(root.filePath(pages[i]));
+        // The page in hand is counted as it is read; it may be stored before the call returns.
         reportEvent(events.Rendered, int(i + 1));
+        writer.AddPicture(root.filePath(pages[i]));
     }
     stopWhenCancelled(events);
     return {writer.PagesAdded(), writer.FirstPageSize(), pages.isEmpty(),

@@ -131,6 +131,8 @@ private slots:
     void skippedNamesOfAnyEncodingAreReadable();
     void previewShowsTheFirstPage_data();
     void previewShowsTheFirstPage();
+    void cancelLeavesTheFileAsItWas_data();
+    void cancelLeavesTheFileAsItWas();
     void folderIsASourceWhenItHoldsPages_data();
     void folderIsASourceWhenItHoldsPages();
 
@@ -340,6 +342,49 @@ void TestArchiveImport::previewShowsTheFirstPage() {
     const QString empty = writeBook(home->path() + "/empty", kind, {{"notes.txt", "n"}});
     if (kind != "folder")
         QVERIFY(sourceFor(empty).Preview(empty).Picture.isNull());
+}
+
+void TestArchiveImport::cancelLeavesTheFileAsItWas_data() {
+    QTest::addColumn<TBookKind>("kind");
+    QTest::addColumn<bool>("whileUnpacking"); // else once a page is stored
+    for (const QString& kind : kArchiveKinds) {
+        QTest::addRow("%s while unpacking", qPrintable(kind)) << kind << true;
+        QTest::addRow("%s after a page stored", qPrintable(kind)) << kind << false;
+    }
+    QTest::newRow("folder after a page stored") << "folder" << false;
+}
+
+// Cancel stops the import between pages: nothing further is unpacked or handed over, the file is
+// byte for byte as it was and the scratch folder is empty.
+void TestArchiveImport::cancelLeavesTheFileAsItWas() {
+    QFETCH(TBookKind, kind);
+    QFETCH(bool, whileUnpacking);
+    std::vector<TArchiveFixtureEntry> entries;
+    for (int i = 1; i <= 6; ++i)
+        entries.push_back(picture(QByteArray::number(i) + ".png", {40, 60}));
+    const QString book = writeBook(home->path(), kind, entries);
+    const QByteArray before = fileHash(home->databasePath());
+    bool cancel = false;
+    int stepsAfterCancel = 0;
+    TImportEvents events;
+    events.Cancelled = [&] { return cancel; };
+    events.Rendered = [&](int) {
+        stepsAfterCancel += cancel ? 1 : 0;
+        cancel = cancel || whileUnpacking;
+    };
+    {
+        TTitleWriter writer(home->databasePath(), QStringLiteral("New"), false, [&](int) {
+            stepsAfterCancel += cancel ? 1 : 0;
+            cancel = true;
+        });
+        const auto production = sourceFor(book).Prepare(
+            {book, home->databasePath(), QStringLiteral("New"), false, {}, nullptr});
+        QVERIFY_THROWS_EXCEPTION(EImportCancelled, production->Produce(writer, events));
+        QVERIFY2(writer.PagesAdded() < 6, qPrintable(QString::number(writer.PagesAdded())));
+    }
+    QCOMPARE(stepsAfterCancel, 0);
+    QCOMPARE(fileHash(home->databasePath()), before);
+    QCOMPARE(filesBelow(scratch()), QStringList());
 }
 
 void TestArchiveImport::folderIsASourceWhenItHoldsPages_data() {
