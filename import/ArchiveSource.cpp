@@ -158,39 +158,47 @@ private:
 
 } // namespace
 
-TImportResult importArchivePages(const QString& fileName, const QString& scratch,
-                                 TTitleWriter& writer, const TImportEvents& events) {
+TUnpackedPages unpackArchivePages(const QString& fileName, const QString& folder,
+                                  const TImportEvents& events) {
     const TArchiveReader archive(fileName);
     const TPages found = pagesOf(archive.Entries());
     reportEvent(events.Total, int(found.Pages.size()));
-    makeScratchFolder(scratch);
-    checkRoom(found.Pages, scratch, fileName);
+    makeScratchFolder(folder);
+    checkRoom(found.Pages, folder, fileName);
     QHash<int, int> pageOfEntry;
-    for (int page = 0; page < found.Pages.size(); ++page)
+    TUnpackedPages unpacked{{}, {}, skippedEntries(found.Names)};
+    for (int page = 0; page < found.Pages.size(); ++page) {
         pageOfEntry.insert(found.Pages[page].Index, page);
-    int unpacked = 0;
+        unpacked.Files << pagePath(folder, page, found.Pages[page].Name);
+        unpacked.Names << found.Pages[page].Name;
+    }
+    int done = 0;
     archive.Walk([&](const TArchiveEntry& entry, const TReadBlock& read) {
         const auto page = pageOfEntry.constFind(entry.Index);
         if (page == pageOfEntry.cend())
             return true;
         stopWhenCancelled(events);
-        unpackPage(entry, read, pagePath(scratch, *page, entry.Name), fileName, scratch);
-        reportEvent(events.Rendered, ++unpacked);
-        return unpacked < found.Pages.size();
+        unpackPage(entry, read, unpacked.Files[*page], fileName, folder);
+        reportEvent(events.Rendered, ++done);
+        return done < found.Pages.size();
     });
-    if (unpacked < found.Pages.size())
+    if (done < found.Pages.size())
         throw EArchiveError(QStringLiteral("The archive %1 changed while it was imported; "
                                            "nothing was imported.")
                                 .arg(fileName)
                                 .toStdString());
-    for (int page = 0; page < found.Pages.size(); ++page) {
+    return unpacked;
+}
+
+TImportResult importArchivePages(const QString& fileName, const QString& scratch,
+                                 TTitleWriter& writer, const TImportEvents& events) {
+    const TUnpackedPages pages = unpackArchivePages(fileName, scratch, events);
+    for (qsizetype page = 0; page < pages.Files.size(); ++page) {
         stopWhenCancelled(events);
-        addPicture(writer, pagePath(scratch, page, found.Pages[page].Name),
-                   found.Pages[page].Name, fileName);
+        addPicture(writer, pages.Files[page], pages.Names[page], fileName);
     }
     stopWhenCancelled(events);
-    return {writer.PagesAdded(), writer.FirstPageSize(), found.Pages.isEmpty(),
-            skippedEntries(found.Names)};
+    return {writer.PagesAdded(), writer.FirstPageSize(), pages.Files.isEmpty(), pages.Skipped};
 }
 
 bool TArchiveSource::Recognises(const QString& fileName) const {

@@ -14,8 +14,23 @@ public:
     std::unique_ptr<TPageProduction> Prepare(const TImportRequest& request) const override;
 };
 
-// Unpacks the archive's page images into the scratch folder under names of their own and hands
-// them to the title writer in natural order of their paths; the caller commits. Each picture's
-// size is read from the start of its entry before the rest is unpacked, and bounds it.
+struct TUnpackedPages {
+    // The pictures' files in the folder, in natural order of their entries' paths.
+    QStringList Files;
+    // Their entries' names, in the same order.
+    QStringList Names;
+    // Entries that give no page, folders left out, in the archive's order.
+    QList<TSkippedEntry> Skipped;
+};
+
+// Unpacks the archive's page images into the folder under names of their own (the entries'
+// names never become paths). Each picture's size is read from the start of its entry before the
+// rest is unpacked, and bounds it; what the headers declare must fit on the disk first. Raises,
+// naming the entry, when the archive is damaged; asks events.Cancelled between entries.
+TUnpackedPages unpackArchivePages(const QString& fileName, const QString& folder,
+                                  const TImportEvents& events);
+
+// Unpacks the archive's page images into the scratch folder and hands them to the title writer
+// in natural order of their paths; the caller commits.
 TImportResult importArchivePages(const QString& fileName, const QString& scratch,
                                  TTitleWriter& writer, const TImportEvents& events);
