@@ -5,11 +5,7 @@
 #include "import/ArchiveReader.h"
 #include "import/ArchiveSource.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -18,10 +14,10 @@
 
 namespace {
 
-std::unique_ptr<QTemporaryDir> gBase;
+std::unique_ptr<fuzz::TArchiveRun> gRun;
 
 // The folder sits two levels below the run folder, so that a file escaping by a level or two
-// lands where the check below sees it.
+// lands where the check sees it.
 const QString kOut = QStringLiteral("a/b/out");
 
 bool isAllowed(const QString& relative) {
@@ -32,41 +28,16 @@ bool isAllowed(const QString& relative) {
            generated.match(relative).hasMatch();
 }
 
-void checkNothingEscaped(const QDir& run) {
-    QDirIterator it(run.path(),
-                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString relative = run.relativeFilePath(it.next());
-        if (!isAllowed(relative)) {
-            std::fprintf(stderr, "written outside the generated names: %s\n",
-                         qPrintable(relative));
-            fuzz::fail("an archive entry was written under a name of its own");
-        }
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::silenceQt();
-    gBase = std::make_unique<QTemporaryDir>();
-    if (!gBase->isValid())
-        fuzz::fail("no temporary folder");
+    gRun = std::make_unique<fuzz::TArchiveRun>();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    QDir run(gBase->filePath(QStringLiteral("run")));
-    run.removeRecursively();
-    if (!QDir().mkpath(run.path()))
-        fuzz::fail("the run folder cannot be made");
-    const QString archivePath = run.filePath(QStringLiteral("in.cbr"));
-    QFile file(archivePath);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
-        fuzz::fail("the archive file cannot be written");
-    file.close();
+    const QString archivePath = gRun->Start(data, size, QStringLiteral("in.cbr"));
 
     try {
         const QList<TArchiveEntry> entries = TArchiveReader(archivePath).Entries();
@@ -74,12 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (entry.Kind == TArchiveEntry::TKind::Folder && !entry.Name.endsWith(u'/'))
                 fuzz::fail("a folder entry's name does not end with a slash");
         }
-        const TUnpackedPages pages = unpackArchivePages(archivePath, run.filePath(kOut), {});
+        const TUnpackedPages pages =
+            unpackArchivePages(archivePath, gRun->Folder().filePath(kOut), {});
         if (pages.Files.size() != pages.Names.size())
             fuzz::fail("unpacked files and entry names differ in number");
     } catch (const std::runtime_error&) {
         // Refused with a message: fine, as long as nothing escaped.
     }
-    checkNothingEscaped(run);
+    gRun->CheckOnly(isAllowed, "an archive entry was written under a name of its own");
     return 0;
 }

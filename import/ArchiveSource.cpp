@@ -72,8 +72,7 @@ qint64 measuredBound(const TArchiveEntry& entry, const TReadBlock& read, const Q
 
 // Reads the rest of the entry after its head, never more than `bound` bytes in all.
 void readRest(const TArchiveEntry& entry, const TReadBlock& read, const QString& fileName,
-              qint64 headSize, qint64 bound,
-              const std::function<void(const char*, qint64)>& take) {
+              qint64 headSize, qint64 bound, const std::function<void(const char*, qint64)>& take) {
     QByteArray block(kReadBlock, Qt::Uninitialized);
     qint64 total = headSize;
     while (const qint64 got = read(block.data(), block.size())) {
@@ -102,8 +101,10 @@ void checkRoom(const QList<TArchiveEntry>& pages, const QString& folder, const Q
 // Pictures are unpacked under names made from their page number: an entry's own name never
 // becomes a path.
 QString pagePath(const QString& folder, int page, const QString& entryName) {
-    return QStringLiteral("%1/%2%3").arg(folder).arg(page, 6, 10, QLatin1Char('0')).arg(
-        fileExtension(entryName));
+    return QStringLiteral("%1/%2%3")
+        .arg(folder)
+        .arg(page, 6, 10, QLatin1Char('0'))
+        .arg(fileExtension(entryName));
 }
 
 void unpackPage(const TArchiveEntry& entry, const TReadBlock& read, const QString& path,
@@ -137,8 +138,8 @@ void addPicture(TTitleWriter& writer, const QString& path, const QString& entryN
         writer.AddPicture(path);
     } catch (const EPictureDecodeError& e) {
         throw EPictureDecodeError(
-            QString::fromUtf8(e.what()).replace(path, QStringLiteral("\"%1\" of the archive %2")
-                                                          .arg(entryName, fileName))
+            QString::fromUtf8(e.what())
+                .replace(path, QStringLiteral("\"%1\" of the archive %2").arg(entryName, fileName))
                 .toStdString());
     }
 }

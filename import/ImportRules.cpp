@@ -10,9 +10,9 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <vector>
-#include <limits>
 
 namespace {
 

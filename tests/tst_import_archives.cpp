@@ -162,11 +162,14 @@ void TestArchiveImport::pagesComeInNaturalOrder_data() {
 // Listed out of order, with a folder of its own pages, a text file and a capital extension.
 void TestArchiveImport::pagesComeInNaturalOrder() {
     QFETCH(TBookKind, kind);
-    const QString book =
-        writeBook(home->path(), kind,
-                  {picture("ch1/1.png", {11, 30}), picture("10.png", {12, 30}),
-                   {"readme.txt", "read me"}, picture("cover.jpg", {13, 30}),
-                   picture("2.png", {40, 30}), picture("P3.JPG", {15, 30}), {"ch1/", {}}});
+    const QString book = writeBook(home->path(), kind,
+                                   {picture("ch1/1.png", {11, 30}),
+                                    picture("10.png", {12, 30}),
+                                    {"readme.txt", "read me"},
+                                    picture("cover.jpg", {13, 30}),
+                                    picture("2.png", {40, 30}),
+                                    picture("P3.JPG", {15, 30}),
+                                    {"ch1/", {}}});
 
     const TImportResult result = import(book);
 
@@ -188,23 +191,39 @@ void TestArchiveImport::damagedArchiveChangesNothing_data() {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("message"); // a part of the error's text
     for (const QString& kind : kArchiveKinds) {
-        QTest::addRow("%s cut short", qPrintable(kind)) << kind << "cut" << "book";
+        QTest::addRow("%s cut short", qPrintable(kind)) << kind << "cut"
+                                                        << "book";
         QTest::addRow("%s, a picture declaring no size", qPrintable(kind))
-            << kind << "no size" << "declares no picture size";
+            << kind << "no size"
+            << "declares no picture size";
         QTest::addRow("%s, a picture larger than a page", qPrintable(kind))
-            << kind << "huge picture" << "at most 16384 pixels";
+            << kind << "huge picture"
+            << "at most 16384 pixels";
         QTest::addRow("%s, a picture holding more than it declares", qPrintable(kind))
-            << kind << "holds more" << "holds more than its picture declares";
+            << kind << "holds more"
+            << "holds more than its picture declares";
     }
-    QTest::newRow("rar5, a damaged header") << "rar5" << "header" << "book.rar cannot be read";
-    QTest::newRow("rar4, damaged data") << "rar4" << "data" << "\"2.png\" of";
-    QTest::newRow("rar5, damaged data") << "rar5" << "data" << "\"2.png\" of";
-    QTest::newRow("tar, a damaged header") << "tar" << "header" << "after its entry \"1.png\"";
-    QTest::newRow("tar, an entry declaring more than it holds")
-        << "tar" << "declares more" << "book.cbt";
-    QTest::newRow("tar, an entry declaring more than a page can be")
-        << "tar" << "declares too much" << "\"2.png\"";
-    QTest::newRow("not an archive at all") << "rar4" << "text" << "book.cbr";
+    QTest::newRow("rar5, a damaged header") << "rar5"
+                                            << "header"
+                                            << "book.rar cannot be read";
+    QTest::newRow("rar4, damaged data") << "rar4"
+                                        << "data"
+                                        << "\"2.png\" of";
+    QTest::newRow("rar5, damaged data") << "rar5"
+                                        << "data"
+                                        << "\"2.png\" of";
+    QTest::newRow("tar, a damaged header") << "tar"
+                                           << "header"
+                                           << "after its entry \"1.png\"";
+    QTest::newRow("tar, an entry declaring more than it holds") << "tar"
+                                                                << "declares more"
+                                                                << "book.cbt";
+    QTest::newRow("tar, an entry declaring more than a page can be") << "tar"
+                                                                     << "declares too much"
+                                                                     << "\"2.png\"";
+    QTest::newRow("not an archive at all") << "rar4"
+                                           << "text"
+                                           << "book.cbr";
 }
 
 // Two good pages and then the damage: whatever the archive says, the file is as it was, the
@@ -286,7 +305,10 @@ void TestArchiveImport::storedNamesAreMadeReadable_data() {
     QTest::addColumn<QString>("readable");
     QTest::newRow("UTF-8") << QByteArray("第1話/表紙.png") << "第1話/表紙.png";
     QTest::newRow("Shift_JIS from Japanese Windows")
-        << QStringEncoder("Shift_JIS").encode(QStringLiteral("第1話/表紙.png")).operator QByteArray()
+        << QStringEncoder("Shift_JIS")
+               .encode(QStringLiteral("第1話/表紙.png"))
+               .
+               operator QByteArray()
         << "第1話/表紙.png";
     QTest::newRow("Latin-1") << QByteArray("caf\xe9.png") << "café.png";
     QTest::newRow("ASCII") << QByteArray("p1.png") << "p1.png";
@@ -316,8 +338,8 @@ void TestArchiveImport::skippedNamesOfAnyEncodingAreReadable() {
     const TImportResult result = import(book);
 
     QCOMPARE(result.Pages, 1);
-    QCOMPARE(result.Skipped, QList<TSkippedEntry>({{QStringLiteral("読んでね.txt"),
-                                                   TSkipReason::NotPageImage}}));
+    QCOMPARE(result.Skipped,
+             QList<TSkippedEntry>({{QStringLiteral("読んでね.txt"), TSkipReason::NotPageImage}}));
 }
 
 void TestArchiveImport::previewShowsTheFirstPage_data() {
@@ -330,10 +352,11 @@ void TestArchiveImport::previewShowsTheFirstPage_data() {
 // pages shows nothing.
 void TestArchiveImport::previewShowsTheFirstPage() {
     QFETCH(TBookKind, kind);
-    const QString book =
-        writeBook(home->path(), kind,
-                  {{"notes.txt", "n"}, picture("b/1.png", {10, 30}), picture("10.png", {20, 30}),
-                   picture("9.jpg", {31, 17})});
+    const QString book = writeBook(home->path(), kind,
+                                   {{"notes.txt", "n"},
+                                    picture("b/1.png", {10, 30}),
+                                    picture("10.png", {20, 30}),
+                                    picture("9.jpg", {31, 17})});
     const TPageSource* source = recognisingSource(book);
     QVERIFY(source);
     QCOMPARE(source->Preview(book).Picture.size(), QSize(31, 17));

@@ -137,9 +137,8 @@ void TestImportDialog::chooserListsPdfAndArchivesInAnyLetterCase() {
         names.sort();
         return names;
     };
-    QTRY_COMPARE(listed(),
-                 QStringList({"COMIC.CbZ", "UPPER.ZIP", "V.RAR", "comic.cbz", "lower.zip",
-                              "mixed.Pdf", "v.7z", "v.Cb7", "v.cbr", "v.cbt", "v.tar"}));
+    QTRY_COMPARE(listed(), QStringList({"COMIC.CbZ", "UPPER.ZIP", "V.RAR", "comic.cbz", "lower.zip",
+                                        "mixed.Pdf", "v.7z", "v.Cb7", "v.cbr", "v.cbt", "v.tar"}));
     chooser->hide();
 }
 
@@ -360,10 +359,9 @@ void TestImportDialog::otherFormatsImportThroughTheDialog_data() {
 void TestImportDialog::otherFormatsImportThroughTheDialog() {
     QFETCH(QString, name);
     QFETCH(QString, title);
-    const std::vector<TArchiveFixtureEntry> entries{
-        {"p10.png", entryPicture({"p10.png", {6, 8}})},
-        {"notes.txt", "n"},
-        {"p9.png", entryPicture({"p9.png", {8, 6}})}};
+    const std::vector<TArchiveFixtureEntry> entries{{"p10.png", entryPicture({"p10.png", {6, 8}})},
+                                                    {"notes.txt", "n"},
+                                                    {"p9.png", entryPicture({"p9.png", {8, 6}})}};
     const QString book = path(name);
     const QString extension = name.section('.', -1).toLower();
     if (extension == "cbr" || extension == "rar")

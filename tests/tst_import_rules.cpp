@@ -157,12 +157,10 @@ void TestImportRules::everyChooserPatternIsTakenByItsSource() {
             patterns << pattern;
         }
     }
-    QCOMPARE(importFileFilter(),
-             QStringLiteral("PDF, ZIP, CBZ, CBR, RAR, CB7, 7Z, CBT, TAR (%1)")
-                 .arg(patterns.join(QLatin1Char(' '))));
-    QCOMPARE(patterns,
-             QStringList({"*.PDF", "*.ZIP", "*.CBZ", "*.CBR", "*.RAR", "*.CB7", "*.7Z", "*.CBT",
-                          "*.TAR"}));
+    QCOMPARE(importFileFilter(), QStringLiteral("PDF, ZIP, CBZ, CBR, RAR, CB7, 7Z, CBT, TAR (%1)")
+                                     .arg(patterns.join(QLatin1Char(' '))));
+    QCOMPARE(patterns, QStringList({"*.PDF", "*.ZIP", "*.CBZ", "*.CBR", "*.RAR", "*.CB7", "*.7Z",
+                                    "*.CBT", "*.TAR"}));
 }
 
 void TestImportRules::titleFromFileName_data() {
@@ -195,13 +193,12 @@ void TestImportRules::naturalPageOrder_data() {
     QTest::addColumn<QStringList>("order");
     QTest::newRow("numbers by their value")
         << QStringList{"10.jpg", "2.jpg", "1.jpg"} << QStringList{"1.jpg", "2.jpg", "10.jpg"};
-    QTest::newRow("numbers inside names")
-        << QStringList{"p10b.png", "p2b.png", "p2a.png"}
-        << QStringList{"p2a.png", "p2b.png", "p10b.png"};
-    QTest::newRow("leading zeros") << QStringList{"010.jpg", "9.jpg", "001.jpg"}
-                                   << QStringList{"001.jpg", "9.jpg", "010.jpg"};
-    QTest::newRow("letter case ignored") << QStringList{"b.jpg", "A.jpg", "a2.jpg"}
-                                         << QStringList{"A.jpg", "a2.jpg", "b.jpg"};
+    QTest::newRow("numbers inside names") << QStringList{"p10b.png", "p2b.png", "p2a.png"}
+                                          << QStringList{"p2a.png", "p2b.png", "p10b.png"};
+    QTest::newRow("leading zeros")
+        << QStringList{"010.jpg", "9.jpg", "001.jpg"} << QStringList{"001.jpg", "9.jpg", "010.jpg"};
+    QTest::newRow("letter case ignored")
+        << QStringList{"b.jpg", "A.jpg", "a2.jpg"} << QStringList{"A.jpg", "a2.jpg", "b.jpg"};
     QTest::newRow("folders by their numbers")
         << QStringList{"ch10/1.jpg", "ch2/2.jpg", "ch2/1.jpg"}
         << QStringList{"ch2/1.jpg", "ch2/2.jpg", "ch10/1.jpg"};
@@ -214,9 +211,8 @@ void TestImportRules::naturalPageOrder_data() {
     QTest::newRow("Japanese names with numbers")
         << QStringList{"第10話/1.jpg", "第2話/1.jpg", "表紙.jpg"}
         << QStringList{"表紙.jpg", "第2話/1.jpg", "第10話/1.jpg"};
-    QTest::newRow("equal names keep their order")
-        << QStringList{"x/1.jpg", "x/01.jpg", "x/1.jpg"}
-        << QStringList{"x/1.jpg", "x/01.jpg", "x/1.jpg"};
+    QTest::newRow("equal names keep their order") << QStringList{"x/1.jpg", "x/01.jpg", "x/1.jpg"}
+                                                  << QStringList{"x/1.jpg", "x/01.jpg", "x/1.jpg"};
     QTest::newRow("nothing") << QStringList{} << QStringList{};
 }
 

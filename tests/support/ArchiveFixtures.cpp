@@ -27,8 +27,7 @@ void writeWithLibarchive(const QString& path, TArchiveFormat format,
     check((format == TArchiveFormat::Tar ? archive_write_set_format_ustar(out.get())
                                          : archive_write_set_format_7zip(out.get())) == ARCHIVE_OK,
           "archive format");
-    check(archive_write_open_filename(out.get(), QFile::encodeName(path).constData()) ==
-              ARCHIVE_OK,
+    check(archive_write_open_filename(out.get(), QFile::encodeName(path).constData()) == ARCHIVE_OK,
           "archive open");
     for (const TArchiveFixtureEntry& fixture : entries) {
         const std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(
@@ -48,8 +47,7 @@ void writeWithLibarchive(const QString& path, TArchiveFormat format,
 }
 
 quint32 crc32Of(const QByteArray& bytes) {
-    return quint32(
-        crc32(0, reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size())));
+    return quint32(crc32(0, reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size())));
 }
 
 template <typename T> void appendLittle(QByteArray& out, T value) {
@@ -81,13 +79,13 @@ QByteArray rar4(const std::vector<TArchiveFixtureEntry>& entries) {
         QByteArray file;
         appendLittle<quint32>(file, quint32(entry.Data.size())); // packed size
         appendLittle<quint32>(file, quint32(entry.Data.size())); // unpacked size
-        file.append(char(0));                                     // made on MS-DOS/Windows
+        file.append(char(0));                                    // made on MS-DOS/Windows
         appendLittle<quint32>(file, crc32Of(entry.Data));
-        appendLittle<quint32>(file, 0x5A210000);                  // 2025-01-01 as a DOS time
-        file.append(char(20));                                    // version to unpack
-        file.append(char(0x30));                                  // stored
+        appendLittle<quint32>(file, 0x5A210000); // 2025-01-01 as a DOS time
+        file.append(char(20));                   // version to unpack
+        file.append(char(0x30));                 // stored
         appendLittle<quint16>(file, quint16(name.size()));
-        appendLittle<quint32>(file, folder ? 0x10 : 0x20);        // attributes
+        appendLittle<quint32>(file, folder ? 0x10 : 0x20); // attributes
         file.append(name);
         out += rar4Block(0x74, kLongBlock | (folder ? kFolder : 0), file);
         out += entry.Data;
