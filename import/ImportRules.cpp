@@ -74,7 +74,7 @@ bool isOtherArchiveName(const QString& name) {
 QList<qsizetype> naturalPageOrderIndices(const QStringList& paths) {
     // Numeric mode with one fixed language: the same order whatever the user's (Qt compares
     // the C locale byte by byte, numbers included).
-    QCollator collator(QLocale(QLocale::English));
+    QCollator collator{QLocale(QLocale::English)};
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::vector<QStringList> split;
