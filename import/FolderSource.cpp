@@ -13,12 +13,12 @@
 
 namespace {
 
-// Calls `found` with each file's path relative to the folder until it returns false; links to
-// folders are not followed, so a link cannot lead the walk in a circle or out of the folder.
+// Calls `found` with each file's path relative to the folder until it returns false. Links to
+// folders are not followed, so a link cannot lead the walk in a circle or out of the folder;
+// hidden files and folders (a viewer's ".thumbnails", another system's "._1.jpg") are no pages.
 void eachFile(const QString& folder, const std::function<bool(const QString&)>& found) {
     const QDir root(folder);
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         if (!found(root.relativeFilePath(it.next())))
             return;

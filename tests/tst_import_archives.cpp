@@ -414,6 +414,8 @@ void TestArchiveImport::folderIsASourceWhenItHoldsPages_data() {
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<bool>("recognised");
     QTest::newRow("pages in the folder") << QStringList{"1.png", "2.png"} << true;
+    QTest::newRow("pages only in hidden places")
+        << QStringList{".thumbnails/1.png", "._2.jpg", "notes.txt"} << false;
     QTest::newRow("a page deep inside") << QStringList{"a/b/c/1.webp", "a/notes.txt"} << true;
     QTest::newRow("no page image") << QStringList{"notes.txt", "a/b.zip"} << false;
     QTest::newRow("only capital extensions") << QStringList{"P1.PNG"} << false;
