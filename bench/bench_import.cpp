@@ -1,5 +1,6 @@
-// ZIP import figures: a 100-page archive of 1200 x 1700 JPEG scans imported through the Open
-// action, in pages per second, with the per-page cost of decoding and of compressing shown apart.
+// Archive import figures: a 100-page archive of 1200 x 1700 JPEG scans imported through the Open
+// action as ZIP, CBR and CBT, in pages per second, with the per-page cost of decoding and of
+// compressing shown apart.
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "bench/Bench.h"
@@ -8,6 +9,7 @@
 #include "import/PageEncoder.h"
 #include "store/PageImage.h"
 #include "store/PageStore.h"
+#include "tests/support/ArchiveFixtures.h"
 #include "tests/support/ImportFixtures.h"
 #include "tests/support/TempHome.h"
 
@@ -128,26 +130,44 @@ KIVARO_BENCHMARK(zip_import_100_pages) {
     DataModule4 = std::make_unique<TDataModule4>();
     auto windows = std::make_unique<TWindows>(*DataModule4, QString());
     // Through the Open action, the dialog answered at once; timed from OK to the title listed.
-    QEventLoop ended;
-    QObject::connect(Form1->findChild<TImportController*>(), &TImportController::RunningChanged,
-                     &ended, [&ended](bool running) {
-                         if (!running)
-                             QTimer::singleShot(0, &ended, &QEventLoop::quit);
-                     });
-    QTimer::singleShot(0, [&clock, &archive] {
-        OKRightDlg->SetFileName(archive);
-        OKRightDlg->Edit1->setText(QStringLiteral("Scans"));
-        clock.restart();
-        OKRightDlg->OKBtn->click();
-    });
-    Form1->Open->trigger();
-    ended.exec();
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const auto importSeconds = [&clock](const QString& file, const QString& title) {
+        QEventLoop ended;
+        QObject::connect(Form1->findChild<TImportController*>(), &TImportController::RunningChanged,
+                         &ended, [&ended](bool running) {
+                             if (!running)
+                                 QTimer::singleShot(0, &ended, &QEventLoop::quit);
+                         });
+        QTimer::singleShot(0, [&clock, &file, &title] {
+            OKRightDlg->SetFileName(file);
+            OKRightDlg->Edit1->setText(title);
+            clock.restart();
+            OKRightDlg->OKBtn->click();
+        });
+        Form1->Open->trigger();
+        ended.exec();
+        return double(clock.nsecsElapsed()) / 1e9;
+    };
+    const double seconds = importSeconds(archive, QStringLiteral("Scans"));
     kivaro::bench::report("ZIP import, 100 pages of 1200 x 1700 JPEG", kPages / seconds, "pages/s");
     kivaro::bench::report("decode + compress floor", floor, "pages/s");
     kivaro::bench::report("ZIP import / floor (target >= 0.90)", kPages / seconds / floor, "x");
     kivaro::bench::report("database size after the import",
                           double(QFileInfo(home.databasePath()).size()) / (1024.0 * 1024.0), "MiB");
+
+    // The same pages from archives read through libarchive, unpacked under generated names.
+    std::vector<TArchiveFixtureEntry> pages;
+    for (const TZipFixtureEntry& entry : archiveEntries(jpegs))
+        pages.push_back({entry.Name.toUtf8(), entry.Data});
+    const QString rar = QDir(home.path()).filePath(QStringLiteral("scans.cbr"));
+    writeArchive(rar, TArchiveFormat::Rar5, pages);
+    const double rarRate = kPages / importSeconds(rar, QStringLiteral("Scans CBR"));
+    kivaro::bench::report("CBR (RAR v5, stored) import, same 100 pages", rarRate, "pages/s");
+    kivaro::bench::report("CBR import / floor", rarRate / floor, "x");
+    const QString tar = QDir(home.path()).filePath(QStringLiteral("scans.cbt"));
+    writeArchive(tar, TArchiveFormat::Tar, pages);
+    const double tarRate = kPages / importSeconds(tar, QStringLiteral("Scans CBT"));
+    kivaro::bench::report("CBT (tar) import, same 100 pages", tarRate, "pages/s");
+    kivaro::bench::report("CBT import / floor", tarRate / floor, "x");
     windows.reset();
     DataModule4.reset();
 }

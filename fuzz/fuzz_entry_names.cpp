@@ -1,6 +1,8 @@
-// Fuzzes the rules for archive entry names: the page image test, the extension, and the path an
-// entry gets in the scratch folder, which must lie strictly inside it or be refused.
+// Fuzzes the rules for archive entry names: the page image test, the extension, the path an
+// entry gets in the scratch folder, which must lie strictly inside it or be refused, names stored
+// in any encoding, and the natural order of pages.
 #include "fuzz/FuzzSupport.h"
+#include "import/ArchiveReader.h"
 #include "import/ImportRules.h"
 #include "import/ScratchFolder.h"
 
@@ -37,6 +39,24 @@ void checkScratchPath(const QString& name) {
         fuzz::fail("an accepted entry name leaves the scratch folder");
 }
 
+// Any bytes give a name, and the order of names split from it holds every name once.
+void checkStoredNameAndOrder(const QByteArray& bytes) {
+    const QString readable = readableEntryName(bytes);
+    if (readable.isEmpty() != bytes.isEmpty())
+        fuzz::fail("a stored name lost its text");
+    QStringList paths = readable.split(QLatin1Char('\n'));
+    const QStringList sorted = naturalPageOrder(paths);
+    if (sorted.size() != paths.size())
+        fuzz::fail("the natural order lost or added a page");
+    QStringList a = sorted;
+    a.sort();
+    paths.sort();
+    if (a != paths)
+        fuzz::fail("the natural order is no permutation of the pages");
+    if (naturalPageOrder(sorted) != sorted)
+        fuzz::fail("the natural order of ordered pages changes them");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -49,5 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString name = QString::fromUtf8(fuzz::bytesOf(data, size));
     checkExtension(name);
     checkScratchPath(name);
+    checkStoredNameAndOrder(fuzz::bytesOf(data, size));
     return 0;
 }

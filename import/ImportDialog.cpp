@@ -116,7 +116,7 @@ void TOKRightDlg::SpeedButton1Click() {
 void TOKRightDlg::SetFileName(const QString& fileName) {
     OleContainer1->show();
     FFileName = fileName;
-    Edit1->setText(titleFromFileName(fileName));
+    Edit1->setText(titleFromPath(fileName));
     const TPageSource* source = recognisingSource(fileName);
     if (!source)
         return;

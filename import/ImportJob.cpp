@@ -51,18 +51,8 @@ QString ghostscriptErrors(const TGS_PdfConverter& converter) {
     return lines.join(u'\n');
 }
 
-void report(const std::function<void(int)>& event, int value) {
-    if (event)
-        event(value);
-}
-
 bool cancelled(const TImportEvents& events) {
     return events.Cancelled && events.Cancelled();
-}
-
-void stopWhenCancelled(const TImportEvents& events) {
-    if (cancelled(events))
-        throw EImportCancelled();
 }
 
 // How a page answers to end the run. Ghostscript 10.0 renders a PDF without ever calling its
@@ -89,8 +79,8 @@ public:
             const std::unique_ptr<TGS_Image> page = FConverter.GSDisplay->TakePage(index);
             FWriter.AddPage(page->Bitmap());
             if (index + 1 > FTotal)
-                report(FEvents.Total, FTotal = index + 1);
-            report(FEvents.Rendered, index + 1);
+                reportEvent(FEvents.Total, FTotal = index + 1);
+            reportEvent(FEvents.Rendered, index + 1);
             return 0;
         } catch (...) {
             FFailure = std::current_exception();
@@ -99,7 +89,7 @@ public:
     }
     void Announced(int pages) {
         if (pages > FTotal)
-            report(FEvents.Total, FTotal = pages);
+            reportEvent(FEvents.Total, FTotal = pages);
     }
     // completed: Ghostscript's run ended without an error it could not recover from.
     TImportResult Finish(bool completed) {
@@ -134,6 +124,16 @@ private:
 
 } // namespace
 
+void reportEvent(const std::function<void(int)>& event, int value) {
+    if (event)
+        event(value);
+}
+
+void stopWhenCancelled(const TImportEvents& events) {
+    if (cancelled(events))
+        throw EImportCancelled();
+}
+
 EPdfImportError::EPdfImportError(const QString& message)
     : std::runtime_error(message.toStdString()) {}
 
@@ -153,21 +153,31 @@ TImportResult importPdfPages(TGS_PdfConverter& converter, const QString& fileNam
     return stream.Finish(completed);
 }
 
+namespace {
+
+EPictureDecodeError undecodable(const QString& name, const QString& fileName,
+                                const QString& reason) {
+    return EPictureDecodeError(QStringLiteral("The picture \"%1\" of the archive %2 cannot be "
+                                              "decoded: %3; nothing was imported.")
+                                   .arg(name, fileName, reason)
+                                   .toStdString());
+}
+
+} // namespace
+
 QSize checkedEntryPictureSize(const TZipArchive& archive, qint64 index, const QString& name,
                               const QString& fileName) {
-    const auto undecodable = [&](const QString& reason) {
-        return EPictureDecodeError(QStringLiteral("The picture \"%1\" of the archive %2 cannot "
-                                                  "be decoded: %3; nothing was imported.")
-                                       .arg(name, fileName, reason)
-                                       .toStdString());
-    };
     if (index < 0)
-        throw undecodable(QStringLiteral("it is no longer in the archive"));
-    const QSize size = archive.DeclaredPictureSize(index, pageImageFormat(name));
-    if (!size.isValid())
-        throw undecodable(QStringLiteral("its start declares no picture size"));
-    checkPageSize(size, QStringLiteral("The picture \"%1\"").arg(name));
-    return size;
+        throw undecodable(name, fileName, QStringLiteral("it is no longer in the archive"));
+    return checkedPictureSize(archive.DeclaredPictureSize(index, pageImageFormat(name)), name,
+                              fileName);
+}
+
+QSize checkedPictureSize(QSize declared, const QString& name, const QString& fileName) {
+    if (!declared.isValid())
+        throw undecodable(name, fileName, QStringLiteral("its start declares no picture size"));
+    checkPageSize(declared, QStringLiteral("The picture \"%1\"").arg(name));
+    return declared;
 }
 
 qint64 pictureUnpackBound(QSize size, const QByteArray& format) {
@@ -179,7 +189,7 @@ qint64 pictureUnpackBound(QSize size, const QByteArray& format) {
 TImportResult importZipPages(const QString& fileName, const QStringList& entries,
                              const QString& scratch, TTitleWriter& writer,
                              const TImportEvents& events) {
-    report(events.Total, int(entries.size()));
+    reportEvent(events.Total, int(entries.size()));
     const TZipArchive archive(fileName);
     // Every picture is measured from its header first, so that an entry the reader could not
     // show refuses the archive before anything is unpacked; what the pictures declare bounds
@@ -200,7 +210,7 @@ TImportResult importZipPages(const QString& fileName, const QStringList& entries
     archive.ExtractTo(scratch,
                       [&](const QString&, qint64 compressed, qint64 position) {
                           stopWhenCancelled(events);
-                          report(events.Rendered, extractionBarValue(position, compressed));
+                          reportEvent(events.Rendered, extractionBarValue(position, compressed));
                       },
                       {[&wanted](const QString& name) { return wanted.contains(name); }, budget});
     for (const QString& picture : std::as_const(pictures)) {

@@ -43,6 +43,11 @@ struct TImportEvents {
     std::function<bool()> Cancelled;
 };
 
+// Calls the event, when there is one, with the value.
+void reportEvent(const std::function<void(int)>& event, int value);
+// Raises EImportCancelled once the user has stopped the import.
+void stopWhenCancelled(const TImportEvents& events);
+
 // What every import needs, copied before it starts.
 struct TImportRequest {
     QString FileName;
@@ -77,6 +82,8 @@ TImportResult importPdfPages(TGS_PdfConverter& converter, const QString& fileNam
 // longer than a page can be.
 QSize checkedEntryPictureSize(const TZipArchive& archive, qint64 index, const QString& name,
                               const QString& fileName);
+// The same check of a size already read from the start of the entry `name` of the archive.
+QSize checkedPictureSize(QSize declared, const QString& name, const QString& fileName);
 
 // Bytes a picture of that size and format may unpack to: its pixels at 4 bytes each, and room for
 // its header and metadata as far as its size is looked for.

@@ -4,8 +4,15 @@
 #include "store/PageImage.h"
 #include "store/TitleInsert.h"
 
+#include <QCollator>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
 #include <algorithm>
 #include <limits>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -57,6 +64,48 @@ QByteArray pageImageFormat(const QString& name) {
 bool isZipArchiveName(const QString& name) {
     const QString extension = fileExtension(name).toLower();
     return extension == QLatin1String(".zip") || extension == QLatin1String(".cbz");
+}
+
+bool isOtherArchiveName(const QString& name) {
+    static const QStringList extensions{".rar", ".cbr", ".7z", ".cb7", ".tar", ".cbt"};
+    return extensions.contains(fileExtension(name).toLower());
+}
+
+QList<qsizetype> naturalPageOrderIndices(const QStringList& paths) {
+    // Numeric mode with one fixed language: the same order whatever the user's (Qt compares
+    // the C locale byte by byte, numbers included).
+    QCollator collator{QLocale(QLocale::English)};
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<QStringList> split;
+    split.reserve(paths.size());
+    for (const QString& path : paths)
+        split.push_back(path.split(QLatin1Char('/')));
+    const auto before = [&](qsizetype a, qsizetype b) {
+        const QStringList& left = split[size_t(a)];
+        const QStringList& right = split[size_t(b)];
+        for (qsizetype i = 0; i < std::min(left.size(), right.size()); ++i) {
+            const bool leftIsFile = i == left.size() - 1;
+            const bool rightIsFile = i == right.size() - 1;
+            if (leftIsFile != rightIsFile)
+                return leftIsFile;
+            if (const int order = collator.compare(left[i], right[i]))
+                return order < 0;
+        }
+        return false;
+    };
+    QList<qsizetype> order(paths.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), before);
+    return order;
+}
+
+QStringList naturalPageOrder(QStringList paths) {
+    QStringList sorted;
+    sorted.reserve(paths.size());
+    for (const qsizetype index : naturalPageOrderIndices(paths))
+        sorted << paths[index];
+    return sorted;
 }
 
 QList<TSkippedEntry> skippedEntries(const QStringList& entries) {
@@ -114,6 +163,11 @@ QString titleFromFileName(const QString& path) {
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? name : name.left(dot);
+}
+
+QString titleFromPath(const QString& path) {
+    const QFileInfo info(path);
+    return info.isDir() ? QDir(path).dirName() : titleFromFileName(path);
 }
 
 TTitleNumbers newTitleNumbers(const TTitleMaxima& maxima) {

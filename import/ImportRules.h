@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -40,6 +41,17 @@ QByteArray pageImageFormat(const QString& name);
 // A ZIP archive by its name: ".zip", or ".cbz" (a comic book archive), in any letter case.
 bool isZipArchiveName(const QString& name);
 
+// A RAR, 7z or tar archive by its name, comic book archives included (".cbr", ".cb7", ".cbt"),
+// in any letter case.
+bool isOtherArchiveName(const QString& name);
+
+// Page paths ("/" between folders) in the order readers sort them: numbers by their value ("2.jpg"
+// before "10.jpg"), letter case ignored, and in each folder its own files before the contents of
+// its subfolders. Paths that compare equal keep their order.
+QStringList naturalPageOrder(QStringList paths);
+// The same order as positions in the list given.
+QList<qsizetype> naturalPageOrderIndices(const QStringList& paths);
+
 // Why an archive entry gave no page.
 enum class TSkipReason {
     // A page image extension written in capitals (".JPG"): only the exact lower-case one is taken.
@@ -66,6 +78,9 @@ QString nothingToImportMessage(const QString& fileName, const QList<TSkippedEntr
 
 // The file's name without its folder and without its last extension.
 QString titleFromFileName(const QString& path);
+// The title a file or folder suggests: a folder's whole name (a dot in it is no extension), a
+// file's name as titleFromFileName gives it.
+QString titleFromPath(const QString& path);
 
 struct TTitleNumbers {
     qint32 IdNum = 1;

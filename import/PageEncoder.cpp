@@ -18,22 +18,6 @@ namespace {
         QStringLiteral("The picture %1 cannot be decoded: %2").arg(fileName, reason).toStdString());
 }
 
-QImage readPicture(const QString& fileName) {
-    const QByteArray format = pageImageFormat(fileName);
-    if (format.isEmpty())
-        decodeFailed(fileName, QStringLiteral("no decoder is registered for its extension"));
-    allowLargePictures();
-    QImageReader reader(fileName, format);
-    const QString what = QStringLiteral("The picture %1").arg(fileName);
-    // Refused before its pixels are allocated, when the header tells the size.
-    checkPageSize(reader.size(), what);
-    QImage picture = reader.read();
-    if (picture.isNull())
-        decodeFailed(fileName, reader.errorString());
-    checkPageSize(picture.size(), what);
-    return picture;
-}
-
 // A new bitmap starts white: transparent parts of the picture come out white.
 QImage onWhiteBitmap(const QImage& picture, const QString& fileName) {
     if (!picture.hasAlphaChannel()) {
@@ -58,13 +42,29 @@ const QImage& showable(const QImage& page) {
 
 } // namespace
 
+QImage readPagePicture(const QString& fileName) {
+    const QByteArray format = pageImageFormat(fileName);
+    if (format.isEmpty())
+        decodeFailed(fileName, QStringLiteral("no decoder is registered for its extension"));
+    allowLargePictures();
+    QImageReader reader(fileName, format);
+    const QString what = QStringLiteral("The picture %1").arg(fileName);
+    // Refused before its pixels are allocated, when the header tells the size.
+    checkPageSize(reader.size(), what);
+    QImage picture = reader.read();
+    if (picture.isNull())
+        decodeFailed(fileName, reader.errorString());
+    checkPageSize(picture.size(), what);
+    return picture;
+}
+
 TMyThread::TMyThread(const QImage& AImg)
     : FImg(showable(AImg)) {
     Start();
 }
 
 TMyThread::TMyThread(const QString& FileName, QRect& ARect)
-    : FImg(onWhiteBitmap(readPicture(FileName), FileName)) {
+    : FImg(onWhiteBitmap(readPagePicture(FileName), FileName)) {
     ARect = QRect(0, 0, FImg.width(), FImg.height());
     Start();
 }

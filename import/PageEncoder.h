@@ -21,6 +21,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The picture of an image file, decoded by its extension; one whose header declares a side longer
+// than a page can be raises EPageTooLargeError before its pixels are allocated.
+QImage readPagePicture(const QString& fileName);
+
 class TMyThread final {
 public:
     // Encodes the picture; one larger than the reader can show raises EPageTooLargeError. The

@@ -1,6 +1,8 @@
 // The list of page sources and what is read from it.
 #include "import/PageSources.h"
 
+#include "import/ArchiveSource.h"
+#include "import/FolderSource.h"
 #include "import/PageSource.h"
 #include "import/PdfSource.h"
 #include "import/ZipSource.h"
@@ -13,6 +15,8 @@ std::vector<std::unique_ptr<TPageSource>> registeredSources() {
     std::vector<std::unique_ptr<TPageSource>> sources;
     sources.push_back(std::make_unique<TPdfSource>());
     sources.push_back(std::make_unique<TZipSource>());
+    sources.push_back(std::make_unique<TArchiveSource>());
+    sources.push_back(std::make_unique<TFolderSource>());
     return sources;
 }
 

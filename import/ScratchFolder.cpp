@@ -92,6 +92,16 @@ QString importScratchPath(const QString& scratch) {
     return QStringLiteral("%1/%2-%3").arg(QDir::cleanPath(scratch)).arg(::getpid()).arg(++counter);
 }
 
+TImportFolder::TImportFolder() {
+    const QString scratch = scratchFolderPath();
+    makeScratchFolder(scratch);
+    FPath = importScratchPath(scratch);
+}
+
+TImportFolder::~TImportFolder() {
+    QDir(FPath).removeRecursively();
+}
+
 void removeAbandonedScratch(const QString& scratch) {
     const QFileInfoList entries = QDir(scratch).entryInfoList(
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);

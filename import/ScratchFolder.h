@@ -29,6 +29,21 @@ void makeScratchFolder(const QString& folder);
 // the caller makes it with makeScratchFolder once the scratch folder itself is made.
 QString importScratchPath(const QString& scratch);
 
+// One import's folder inside the user's scratch folder (made private when missing), removed with
+// everything in it when the import ends, however it ends. The folder itself is made by whoever
+// unpacks into it.
+class TImportFolder {
+public:
+    TImportFolder();
+    ~TImportFolder();
+    TImportFolder(const TImportFolder&) = delete;
+    TImportFolder& operator=(const TImportFolder&) = delete;
+    const QString& Path() const { return FPath; }
+
+private:
+    QString FPath;
+};
+
 // Removes from the scratch folder every import folder whose process has ended, and whatever else
 // lies there; the folders of running processes are left to them.
 void removeAbandonedScratch(const QString& scratch);

@@ -3,11 +3,9 @@
 
 #include "import/ScratchFolder.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QStorageInfo>
 
 #include <zip.h>
@@ -18,9 +16,6 @@
 namespace {
 
 constexpr qint64 kReadBlock = 256 * 1024;
-// A picture's header is looked for in the first 4 KiB of the entry, then in ever longer starts up
-// to the window.
-constexpr qint64 kFirstHeaderRead = 4 * 1024;
 constexpr double kMiB = 1024.0 * 1024.0;
 
 struct TFileCloser {
@@ -67,22 +62,22 @@ qint64 readBlock(zip_file_t* file, const QString& name, char* buffer, qint64 siz
         QStringLiteral("The file %1 cannot be written: %2").arg(path, reason).toStdString());
 }
 
-// Why a write into the folder failed, in words: a full disk shows as a short write without an
-// error code as often as with one, so the disk's free space decides as well.
-QString writeFailure(const QFile& out, int error, const QString& folder) {
-    const QStorageInfo disk(folder);
-    if (error == ENOSPC || error == EDQUOT || error == EFBIG ||
-        (disk.isValid() && disk.bytesAvailable() < kReadBlock))
-        return QStringLiteral("the disk is full");
-    return out.errorString();
-}
-
 void makeFolder(const QString& path) {
     if (!QDir().mkpath(path))
         writeFailed(path, QStringLiteral("the folder cannot be made"));
 }
 
 } // namespace
+
+// A full disk shows as a short write without an error code as often as with one, so the disk's
+// free space decides as well.
+QString writeFailureText(const QFile& out, int error, const QString& folder) {
+    const QStorageInfo disk(folder);
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG ||
+        (disk.isValid() && disk.bytesAvailable() < kReadBlock))
+        return QStringLiteral("the disk is full");
+    return out.errorString();
+}
 
 void checkFreeSpace(const QString& folder, qint64 needed, const QString& archiveName) {
     const QStorageInfo disk(folder);
@@ -175,28 +170,13 @@ QByteArray TZipArchive::ReadEntry(qint64 index, qint64 limit) const {
     return data;
 }
 
-// Qt's WebP and GIF readers refuse sequential devices: the start of the stream is read into a
-// buffer instead, and lengthened only while no size is found in it.
 QSize TZipArchive::DeclaredPictureSize(qint64 index, const QByteArray& format) const {
     const QString name = entryName(FArchive.get(), zip_uint64_t(index));
     const TEntryFile file = openEntry(FArchive.get(), zip_uint64_t(index));
-    const qint64 window = format == "svg" ? kSvgHeaderWindow : kHeaderWindow;
     QByteArray head;
-    bool ended = false;
-    for (qint64 wanted = kFirstHeaderRead;; wanted = std::min(wanted * 4, window)) {
-        while (!ended && head.size() < wanted) {
-            const qsizetype had = head.size();
-            head.resize(wanted);
-            const qint64 read = readBlock(file.get(), name, head.data() + had, wanted - had);
-            head.resize(had + read);
-            ended = read == 0;
-        }
-        QBuffer buffer(&head);
-        buffer.open(QIODevice::ReadOnly);
-        const QSize size = QImageReader(&buffer, format).size();
-        if (size.isValid() || ended || head.size() >= window)
-            return size;
-    }
+    return declaredPictureSize(
+        [&](char* buffer, qint64 size) { return readBlock(file.get(), name, buffer, size); },
+        format, head);
 }
 
 qint64 TZipArchive::IndexOf(const QString& name) const {
@@ -266,7 +246,7 @@ void TZipArchive::ExtractTo(const QString& folder, const TProgress& progress,
             throw EExtractWriteError(
                 QStringLiteral("The entry \"%1\" of the archive %2 cannot be unpacked to %3: %4. "
                                "Nothing was imported.")
-                    .arg(names[i], FFileName, paths[i], writeFailure(out, error, folder))
+                    .arg(names[i], FFileName, paths[i], writeFailureText(out, error, folder))
                     .toStdString());
         };
         qint64 written = 0;

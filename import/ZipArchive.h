@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "import/PictureHead.h"
 #include "store/PageImage.h"
 
 #include <functional>
@@ -14,12 +15,8 @@
 #include <memory>
 #include <stdexcept>
 
+class QFile;
 struct zip;
-
-// How far into an entry its picture's size is looked for: a JPEG's may follow large metadata
-// blocks, and an SVG's needs the whole document.
-inline constexpr qint64 kHeaderWindow = 1024 * 1024;
-inline constexpr qint64 kSvgHeaderWindow = 16 * 1024 * 1024;
 
 // The archive cannot be opened or its directory read (not a ZIP file, damaged, missing).
 class EZipArchiveError : public std::runtime_error {
@@ -60,6 +57,9 @@ public:
 // Raises EExtractSpaceError, naming the archive, when the disk of the folder has fewer than
 // `needed` bytes free.
 void checkFreeSpace(const QString& folder, qint64 needed, const QString& archiveName);
+
+// Why a write into the folder failed, in words; `error` is errno right after the write.
+QString writeFailureText(const QFile& out, int error, const QString& folder);
 
 class TZipArchive {
 public:

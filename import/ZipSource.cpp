@@ -8,9 +8,7 @@
 #include "import/ZipArchive.h"
 #include "store/PageImage.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QScopeGuard>
 
 namespace {
 
@@ -21,19 +19,15 @@ class TZipProduction final : public TPageProduction {
 public:
     TZipProduction(const TImportRequest& request)
         : FFileName(request.FileName)
-        , FEntries(request.Entries)
-        , FScratch(scratchFolderPath()) {}
+        , FEntries(request.Entries) {}
     TImportResult Produce(TTitleWriter& writer, const TImportEvents& events) override {
-        makeScratchFolder(FScratch);
-        const QString folder = importScratchPath(FScratch);
-        const auto removeScratch = qScopeGuard([&folder] { QDir(folder).removeRecursively(); });
-        return importZipPages(FFileName, FEntries, folder, writer, events);
+        const TImportFolder folder;
+        return importZipPages(FFileName, FEntries, folder.Path(), writer, events);
     }
 
 private:
     QString FFileName;
     QStringList FEntries;
-    QString FScratch;
 };
 
 } // namespace

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -eq 0 ]] && targets=(fuzz_page_image fuzz_zip_archive fuzz_entry_names)
+[[ ${#targets[@]} -eq 0 ]] && targets=(fuzz_page_image fuzz_zip_archive fuzz_archive fuzz_entry_names)
 
 CXX=${CXX:-clang++} CC=${CC:-clang} cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release \
   -DKIVARO_FUZZ=ON >/dev/null

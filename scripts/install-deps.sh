@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev
   qt6-image-formats-plugins libsqlitecpp-dev libsqlite3-dev libdeflate-dev zlib1g-dev
-  libzip-dev libgs-dev libgs10 ghostscript fonts-noto-cjk
+  libzip-dev libarchive-dev libgs-dev libgs10 ghostscript fonts-noto-cjk
 )
 case "${1:-}" in
   --tests) packages+=(xvfb xauth imagemagick poppler-utils desktop-file-utils appstream) ;;

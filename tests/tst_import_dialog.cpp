@@ -7,6 +7,7 @@
 #include "import/ImportController.h"
 #include "import/ImportDialog.h"
 #include "store/PageStore.h"
+#include "tests/support/ArchiveFixtures.h"
 #include "tests/support/GsFixtures.h"
 #include "tests/support/ImportFixtures.h"
 #include "tests/support/ModalDriver.h"
@@ -79,6 +80,8 @@ private slots:
     void droppedFileOpensTheDialogWithItChosen_data();
     void droppedFileOpensTheDialogWithItChosen();
     void droppedArchiveImports();
+    void otherFormatsImportThroughTheDialog_data();
+    void otherFormatsImportThroughTheDialog();
     void handedFilesOpenTheDialogInTurn();
     void noSecondImportStartsWhileOneRuns_data();
     void noSecondImportStartsWhileOneRuns();
@@ -117,7 +120,8 @@ void TestImportDialog::controlsAsDesigned() {
 
 void TestImportDialog::chooserListsPdfAndArchivesInAnyLetterCase() {
     for (const char* name :
-         {"lower.zip", "UPPER.ZIP", "mixed.Pdf", "notes.txt", "page.png", "comic.cbz", "COMIC.CbZ"})
+         {"lower.zip", "UPPER.ZIP", "mixed.Pdf", "notes.txt", "page.png", "comic.cbz", "COMIC.CbZ",
+          "v.cbr", "V.RAR", "v.Cb7", "v.7z", "v.cbt", "v.tar", "v.tar.gz"})
         QFile(path(QString::fromLatin1(name))).open(QIODevice::WriteOnly);
     QFileDialog* chooser = OKRightDlg->OpenDialog1;
     chooser->setDirectory(home->path());
@@ -133,8 +137,8 @@ void TestImportDialog::chooserListsPdfAndArchivesInAnyLetterCase() {
         names.sort();
         return names;
     };
-    QTRY_COMPARE(listed(),
-                 QStringList({"COMIC.CbZ", "UPPER.ZIP", "comic.cbz", "lower.zip", "mixed.Pdf"}));
+    QTRY_COMPARE(listed(), QStringList({"COMIC.CbZ", "UPPER.ZIP", "V.RAR", "comic.cbz", "lower.zip",
+                                        "mixed.Pdf", "v.7z", "v.Cb7", "v.cbr", "v.cbt", "v.tar"}));
     chooser->hide();
 }
 
@@ -332,6 +336,66 @@ void TestImportDialog::droppedArchiveImports() {
     waitForImportEnd();
     QCOMPARE(listed(), QStringList{"Vol 4"});
     QCOMPARE(DataModule4->CountPages(), 2);
+    QVERIFY(reports.isEmpty());
+}
+
+void TestImportDialog::otherFormatsImportThroughTheDialog_data() {
+    QTest::addColumn<QString>("name"); // a folder has no extension here
+    QTest::addColumn<QString>("title");
+    QTest::newRow("RAR v4") << "Vol 5.cbr"
+                            << "Vol 5";
+    QTest::newRow("RAR v5") << "Vol 5.rar"
+                            << "Vol 5";
+    QTest::newRow("7z") << "Vol 5.cb7"
+                        << "Vol 5";
+    QTest::newRow("tar") << "Vol 5.CBT"
+                         << "Vol 5";
+    QTest::newRow("folder with a dot in its name") << "Vol. 5"
+                                                   << "Vol. 5";
+}
+
+// Dropped as a user drops a file or a folder: the dialog shows the title and the first page in
+// natural order, OK stores the pages in that order and the status bar names the skipped entry.
+void TestImportDialog::otherFormatsImportThroughTheDialog() {
+    QFETCH(QString, name);
+    QFETCH(QString, title);
+    const std::vector<TArchiveFixtureEntry> entries{{"p10.png", entryPicture({"p10.png", {6, 8}})},
+                                                    {"notes.txt", "n"},
+                                                    {"p9.png", entryPicture({"p9.png", {8, 6}})}};
+    const QString book = path(name);
+    const QString extension = name.section('.', -1).toLower();
+    if (extension == "cbr" || extension == "rar")
+        writeArchive(book, extension == "cbr" ? TArchiveFormat::Rar4 : TArchiveFormat::Rar5,
+                     entries);
+    else if (extension == "cb7" || extension == "cbt")
+        writeArchive(book, extension == "cb7" ? TArchiveFormat::SevenZip : TArchiveFormat::Tar,
+                     entries);
+    else {
+        QDir().mkpath(book);
+        for (const TArchiveFixtureEntry& entry : entries) {
+            QFile file(book + '/' + QString::fromUtf8(entry.Name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(entry.Data);
+        }
+    }
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QString shownTitle;
+    QSize shownPreview;
+    whenModal<TOKRightDlg>(driver.get(), [&](TOKRightDlg* dialog) {
+        shownTitle = dialog->Edit1->text();
+        shownPreview = dialog->Image1->Picture().size();
+        dialog->OKBtn->click();
+    });
+    Form1->findChild<TImportAction*>()->OpenDroppedFile(book);
+    waitForImportEnd();
+
+    QCOMPARE(shownTitle, title);
+    QCOMPARE(shownPreview, QSize(8, 6));
+    QCOMPARE(listed(), QStringList{title});
+    QCOMPARE(DataModule4->CountPages(), 2);
+    QCOMPARE(Form1->StatusBar1->currentMessage(),
+             QStringLiteral("1 entry skipped: notes.txt (not a page image)"));
     QVERIFY(reports.isEmpty());
 }
 

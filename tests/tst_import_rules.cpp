@@ -35,6 +35,8 @@ private slots:
     void everyChooserPatternIsTakenByItsSource();
     void titleFromFileName_data();
     void titleFromFileName();
+    void naturalPageOrder_data();
+    void naturalPageOrder();
     void scratchFolderIsInTheUsersCache_data();
     void scratchFolderIsInTheUsersCache();
     void scratchFolderIsPrivate_data();
@@ -93,7 +95,13 @@ void TestImportRules::archiveAndImportableNames_data() {
     QTest::newRow("CbZ") << "comic.CbZ" << true << true;
     QTest::newRow("pdf") << "a.b.pdf" << false << true;
     QTest::newRow("PDF") << "A.PDF" << false << true;
-    QTest::newRow("rar comic") << "comic.cbr" << false << false;
+    QTest::newRow("rar comic") << "comic.cbr" << false << true;
+    QTest::newRow("RAR") << "/b/VOL.RAR" << false << true;
+    QTest::newRow("7z comic") << "comic.cb7" << false << true;
+    QTest::newRow("7z") << "comic.7Z" << false << true;
+    QTest::newRow("tar comic") << "comic.CBT" << false << true;
+    QTest::newRow("tar") << "comic.tar" << false << true;
+    QTest::newRow("compressed tar") << "comic.tar.gz" << false << false;
     QTest::newRow("picture") << "p1.png" << false << false;
     QTest::newRow("no extension") << "/b/zip" << false << false;
     QTest::newRow("archive extension not last") << "notes.zip.txt" << false << false;
@@ -124,6 +132,12 @@ void TestImportRules::fileGoesToItsSource_data() {
                                                 << "*.PDF";
     QTest::newRow("no extension") << "/b/zip"
                                   << "*.PDF";
+    QTest::newRow("rar comic") << "/b/Vol 1.cbr"
+                               << "*.CBR";
+    QTest::newRow("7z in capitals") << "VOL.7Z"
+                                    << "*.CBR";
+    QTest::newRow("tar comic") << "vol.cbt"
+                               << "*.CBR";
 }
 
 void TestImportRules::fileGoesToItsSource() {
@@ -143,9 +157,10 @@ void TestImportRules::everyChooserPatternIsTakenByItsSource() {
             patterns << pattern;
         }
     }
-    QCOMPARE(importFileFilter(),
-             QStringLiteral("PDF, ZIP, CBZ (%1)").arg(patterns.join(QLatin1Char(' '))));
-    QCOMPARE(patterns, QStringList({"*.PDF", "*.ZIP", "*.CBZ"}));
+    QCOMPARE(importFileFilter(), QStringLiteral("PDF, ZIP, CBZ, CBR, RAR, CB7, 7Z, CBT, TAR (%1)")
+                                     .arg(patterns.join(QLatin1Char(' '))));
+    QCOMPARE(patterns, QStringList({"*.PDF", "*.ZIP", "*.CBZ", "*.CBR", "*.RAR", "*.CB7", "*.7Z",
+                                    "*.CBT", "*.TAR"}));
 }
 
 void TestImportRules::titleFromFileName_data() {
@@ -171,6 +186,40 @@ void TestImportRules::titleFromFileName() {
     QFETCH(QString, path);
     QFETCH(QString, title);
     QCOMPARE(::titleFromFileName(path), title);
+}
+
+void TestImportRules::naturalPageOrder_data() {
+    QTest::addColumn<QStringList>("paths"); // as an archive may list them
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("numbers by their value")
+        << QStringList{"10.jpg", "2.jpg", "1.jpg"} << QStringList{"1.jpg", "2.jpg", "10.jpg"};
+    QTest::newRow("numbers inside names") << QStringList{"p10b.png", "p2b.png", "p2a.png"}
+                                          << QStringList{"p2a.png", "p2b.png", "p10b.png"};
+    QTest::newRow("leading zeros")
+        << QStringList{"010.jpg", "9.jpg", "001.jpg"} << QStringList{"001.jpg", "9.jpg", "010.jpg"};
+    QTest::newRow("letter case ignored")
+        << QStringList{"b.jpg", "A.jpg", "a2.jpg"} << QStringList{"A.jpg", "a2.jpg", "b.jpg"};
+    QTest::newRow("folders by their numbers")
+        << QStringList{"ch10/1.jpg", "ch2/2.jpg", "ch2/1.jpg"}
+        << QStringList{"ch2/1.jpg", "ch2/2.jpg", "ch10/1.jpg"};
+    QTest::newRow("a folder's own files before its subfolders")
+        << QStringList{"a/1.jpg", "z.jpg", "b/c/1.jpg", "b/9.jpg"}
+        << QStringList{"z.jpg", "a/1.jpg", "b/9.jpg", "b/c/1.jpg"};
+    QTest::newRow("file beside a folder of the same start")
+        << QStringList{"v1/2.png", "v1.png", "v10.png"}
+        << QStringList{"v1.png", "v10.png", "v1/2.png"};
+    QTest::newRow("Japanese names with numbers")
+        << QStringList{"第10話/1.jpg", "第2話/1.jpg", "表紙.jpg"}
+        << QStringList{"表紙.jpg", "第2話/1.jpg", "第10話/1.jpg"};
+    QTest::newRow("equal names keep their order") << QStringList{"x/1.jpg", "x/01.jpg", "x/1.jpg"}
+                                                  << QStringList{"x/1.jpg", "x/01.jpg", "x/1.jpg"};
+    QTest::newRow("nothing") << QStringList{} << QStringList{};
+}
+
+// The order of a CBR, CB7, CBT or folder: whatever the archive's own order was.
+void TestImportRules::naturalPageOrder() {
+    QFETCH(QStringList, paths);
+    QTEST(::naturalPageOrder(paths), "order");
 }
 
 void TestImportRules::entriesInsideTheScratchFolder_data() {
