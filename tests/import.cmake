@@ -10,3 +10,4 @@ kivaro_add_test(tst_import_pdf SOURCES tst_import_pdf.cpp LIBS kivaro_testsuppor
 kivaro_add_test_run(tst_import_pdf_high_density tst_import_pdf
                     ARGS textPageIsAntiAliasedAtThePixelDensity ENV QT_SCALE_FACTOR=2)
 kivaro_add_test(tst_import_job SOURCES tst_import_job.cpp LIBS kivaro_import_core)
+kivaro_add_test(tst_import_batch SOURCES tst_import_batch.cpp LIBS kivaro_testsupport_ui)

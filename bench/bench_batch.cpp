@@ -1,0 +1,91 @@
+// Batch import figures: a folder of 100 CBZ files of scanned pages imported in one go through the
+// window's batch, in pages per second against the decode + compress floor, and how much the
+// process grows from the tenth file to the last.
+#include "app/MainWindow.h"
+#include "app/Startup.h"
+#include "bench/Bench.h"
+#include "bench/ScannedPage.h"
+#include "import/ImportAction.h"
+#include "import/ImportController.h"
+#include "import/ImportDialog.h"
+#include "store/PageStore.h"
+#include "tests/support/ImportFixtures.h"
+#include "tests/support/TempHome.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTimer>
+
+#include <memory>
+
+using kivaro::bench::report;
+using kivaro::bench::statusMiB;
+
+namespace {
+
+constexpr int kFiles = 100;
+constexpr int kPagesPerFile = 3;
+constexpr int kDistinctPages = 5;
+// Memory is compared from this file on: by then every pool, cache and library is in place.
+constexpr int kSettledFile = 10;
+
+} // namespace
+
+KIVARO_BENCHMARK(batch_import_100_cbz) {
+    TempHome home;
+    std::vector<QByteArray> jpegs;
+    for (int i = 0; i < kDistinctPages; ++i)
+        jpegs.push_back(scannedJpeg(i));
+    const QString folder = QDir(home.path()).filePath(QStringLiteral("comics"));
+    QDir().mkpath(folder);
+    for (int file = 0; file < kFiles; ++file) {
+        std::vector<TZipFixtureEntry> entries;
+        for (int page = 0; page < kPagesPerFile; ++page)
+            entries.push_back({QStringLiteral("%1.jpg").arg(page + 1),
+                               jpegs[size_t((file + page) % kDistinctPages)], true});
+        writeZip(QDir(folder).filePath(QStringLiteral("Volume %1.cbz").arg(file + 1)), entries);
+    }
+    const TPageCosts costs = pageCosts(jpegs[0]);
+
+    DataModule4 = std::make_unique<TDataModule4>();
+    auto windows = std::make_unique<TWindows>(*DataModule4, QString());
+    auto& controller = *Form1->findChild<TImportController*>();
+    double settledMiB = 0;
+    QObject::connect(&controller, &TImportController::FileStarted, &controller, [&](int number) {
+        if (number == kSettledFile + 1)
+            settledMiB = statusMiB("VmRSS:");
+    });
+    QEventLoop ended;
+    QObject::connect(&controller, &TImportController::BatchEnded, &ended,
+                     [&ended] { QTimer::singleShot(0, &ended, &QEventLoop::quit); });
+    QElapsedTimer clock;
+    QTimer::singleShot(0, [&clock] {
+        clock.start();
+        OKRightDlg->OKBtn->click();
+    });
+    Form1->findChild<TImportAction*>()->OpenBatch({folder});
+    ended.exec();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const double lastMiB = statusMiB("VmRSS:");
+    const int pages = DataModule4->CountPages();
+
+    report(QStringLiteral("batch import, %1 CBZ files of %2 pages of 1200 x 1700 JPEG")
+               .arg(kFiles)
+               .arg(kPagesPerFile),
+           pages / seconds, "pages/s");
+    report("pages stored", pages, "pages");
+    report("decode + compress floor", costs.FloorPagesPerSecond, "pages/s");
+    report("batch import / floor (target >= 0.90)", pages / seconds / costs.FloorPagesPerSecond,
+           "x");
+    report(QStringLiteral("resident after file %1").arg(kSettledFile), settledMiB, "MiB");
+    report(QStringLiteral("resident after file %1").arg(kFiles), lastMiB, "MiB");
+    report(QStringLiteral("growth from file %1 to file %2 (target: none)")
+               .arg(kSettledFile)
+               .arg(kFiles),
+           lastMiB - settledMiB, "MiB");
+    report("peak resident", statusMiB("VmHWM:"), "MiB");
+    windows.reset();
+    DataModule4.reset();
+}
