@@ -66,7 +66,7 @@ QFileInfoList naturallySorted(QFileInfoList entries) {
 void collectBelow(const QString& folder, const QString& parent, QSet<QString>& walked,
                   QStringList& files) {
     const QString real = QFileInfo(folder).canonicalFilePath();
-    if (real.isEmpty() || walked.contains(real) || parent == real || parent.startsWith(real + u'/'))
+    if (real.isEmpty() || walked.contains(real) || parent.startsWith(real + u'/'))
         return;
     walked.insert(real);
     const QFileInfoList entries = naturallySorted(QDir(folder).entryInfoList(
