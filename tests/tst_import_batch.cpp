@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QUrl>
 #include <QtTest>
 
@@ -83,6 +84,7 @@ private slots:
     void handedOrDroppedFilesImportAsOneBatch_data();
     void handedOrDroppedFilesImportAsOneBatch();
     void chooserTakesSeveralFiles();
+    void folderWithoutBooksSaysSo();
 
 private:
     // The dialog answered with OK and the cover flag once it shows the batch.
@@ -433,6 +435,23 @@ void TestImportBatch::chooserTakesSeveralFiles() {
     const std::map<QString, int> expected{{"a", 1}, {"b", 1}};
     QCOMPARE(storedTitles(home->databasePath()), expected);
     verifyFinished();
+}
+
+// Nothing below the folder that Kivaro imports: a word in the status bar, no dialog, no import.
+void TestImportBatch::folderWithoutBooksSaysSo() {
+    QVERIFY(makeFolders(path("empty"), {"notes.txt", "sub/cover.png"}));
+    openWindows();
+    int dialogs = 0;
+    whenModal<TOKRightDlg>(driver.get(), [&dialogs](TOKRightDlg* dialog) {
+        ++dialogs;
+        dialog->reject();
+    });
+    Form1->findChild<TImportAction*>()->OpenBatch({path("empty")});
+    QTest::qWait(100);
+    QCOMPARE(dialogs, 0);
+    QVERIFY(!importController().Running());
+    QCOMPARE(Form1->StatusBar1->currentMessage(), "No file to import in " + path("empty"));
+    QVERIFY(reports.isEmpty());
 }
 
 QTEST_MAIN(TestImportBatch)
