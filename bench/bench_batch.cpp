@@ -16,9 +16,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
+
+#include <sys/resource.h>
 
 using kivaro::bench::report;
 using kivaro::bench::statusMiB;
@@ -26,11 +29,21 @@ using kivaro::bench::statusMiB;
 namespace {
 
 constexpr int kFiles = 100;
-constexpr int kPagesPerFile = 3;
+constexpr int kPagesPerFile = 8;
 constexpr int kDistinctPages = 5;
 // Memory is compared from this file on: by then every pool, cache and library is in place.
 constexpr int kSettledFile = 10;
 constexpr int kMiddleFile = 50;
+
+// CPU seconds this process has used so far, on all its threads.
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& time) {
+        return double(time.tv_sec) + double(time.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 } // namespace
 
@@ -72,13 +85,16 @@ KIVARO_BENCHMARK(batch_import_100_cbz) {
     QObject::connect(&controller, &TImportController::BatchEnded, &ended,
                      [&ended] { QTimer::singleShot(0, &ended, &QEventLoop::quit); });
     QElapsedTimer clock;
-    QTimer::singleShot(0, [&clock] {
+    double cpuAtStart = 0;
+    QTimer::singleShot(0, [&clock, &cpuAtStart] {
+        cpuAtStart = cpuSeconds();
         clock.start();
         OKRightDlg->OKBtn->click();
     });
     Form1->findChild<TImportAction*>()->OpenBatch({folder});
     ended.exec();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const double cpu = cpuSeconds() - cpuAtStart;
     const int pages = DataModule4->CountPages();
 
     report(QStringLiteral("batch import, %1 CBZ files of %2 pages of 1200 x 1700 JPEG")
@@ -86,6 +102,9 @@ KIVARO_BENCHMARK(batch_import_100_cbz) {
                .arg(kPagesPerFile),
            pages / seconds, "pages/s");
     report("pages stored", pages, "pages");
+    // The floor counts every core as free: on a busy machine the batch gets fewer.
+    report(QStringLiteral("cores the batch kept busy (of %1)").arg(QThread::idealThreadCount()),
+           cpu / seconds, "cores");
     report("decode + compress floor", costs.FloorPagesPerSecond, "pages/s");
     report("batch import / floor (target >= 0.90)", pages / seconds / costs.FloorPagesPerSecond,
            "x");
