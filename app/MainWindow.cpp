@@ -111,6 +111,7 @@ void TForm1::CreateActions() {
         return created;
     };
     Open = action(QStringLiteral("&Open"), false, true);
+    ImportFolder = action(QStringLiteral("Import folder…"), false, true);
     Action3 = action(QStringLiteral("&Quit"), true, true);
     Back = action(QStringLiteral("&Back"), false, true);
     doubleScreen = action(QStringLiteral("&Double"), true, false);
@@ -126,6 +127,7 @@ void TForm1::CreateActions() {
     ShiftSpread->setShortcut(QKeySequence(Qt::Key_S));
 
     on(Open, &QAction::triggered, this, [this] { Import->OpenExecute(); });
+    on(ImportFolder, &QAction::triggered, this, [this] { Import->ImportFolderExecute(); });
     on(Action3, &QAction::triggered, this, [this] { Action3Execute(); });
     on(Back, &QAction::triggered, this, [this] { BackExecute(); });
     on(doubleScreen, &QAction::triggered, this, [this] { doubleScreenExecute(); });
@@ -161,6 +163,7 @@ void TForm1::CreateMenus() {
 
     QMenu* files = ActionMainMenuBar1->addMenu(QStringLiteral("&Files"));
     files->addAction(Open);
+    files->addAction(ImportFolder);
     files->addAction(ContinueReading);
     files->addAction(LibraryCommands->BackupLibrary);
     files->addSeparator();
@@ -307,9 +310,9 @@ QWidget* TForm1::CreateImport() {
             ImportCommandsOff = std::make_unique<TCommandsOff>(
                 std::initializer_list<QWidget*>{ActionMainMenuBar1, PageControl1,
                                                 FReader->SliderPanel(), ToolBar2},
-                std::initializer_list<QAction*>{Open, Action3, Back, doubleScreen, ReversePage,
-                                                Delete, Action1, Action2, version, ContinueReading,
-                                                ShiftSpread});
+                std::initializer_list<QAction*>{Open, ImportFolder, Action3, Back, doubleScreen,
+                                                ReversePage, Delete, Action1, Action2, version,
+                                                ContinueReading, ShiftSpread});
         else
             ImportCommandsOff.reset();
     });

@@ -82,6 +82,7 @@ public:
     // --- controls ---
     QMenuBar* ActionMainMenuBar1 = nullptr;
     QAction* Open = nullptr;
+    QAction* ImportFolder = nullptr;
     QAction* Action3 = nullptr;
     QAction* Back = nullptr;
     QAction* doubleScreen = nullptr;

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "bench/Bench.h"
+#include "bench/ScannedPage.h"
 #include "import/ImportController.h"
 #include "import/ImportDialog.h"
 #include "import/PageEncoder.h"
@@ -13,20 +14,14 @@
 #include "tests/support/ImportFixtures.h"
 #include "tests/support/TempHome.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
-#include <QRandomGenerator>
-#include <QThread>
 #include <QTimer>
-
-#include <algorithm>
 
 #include <memory>
 
@@ -34,34 +29,6 @@ namespace {
 
 constexpr int kPages = 100;
 constexpr int kDistinctPages = 5;
-
-// A scanned page: paper tone, text lines, panels and a little grain.
-QByteArray scannedJpeg(int seed) {
-    QRandomGenerator random{quint32(seed)};
-    QImage page(1200, 1700, QImage::Format_RGB32);
-    page.fill(QColor(238, 234, 222));
-    QPainter painter(&page);
-    painter.setPen(QPen(Qt::black, 4));
-    for (int panel = 0; panel < 5; ++panel)
-        painter.drawRect(60 + random.bounded(100), 60 + panel * 320, 900 + random.bounded(100),
-                         280);
-    painter.setFont(QFont(QStringLiteral("Sans"), 18));
-    for (int line = 0; line < 40; ++line)
-        painter.drawText(120, 100 + line * 38,
-                         QStringLiteral("Page %1 line %2 of the scanned text").arg(seed).arg(line));
-    painter.end();
-    for (int i = 0; i < 200000; ++i) {
-        const int x = random.bounded(page.width());
-        const int y = random.bounded(page.height());
-        const int grey = random.bounded(180, 255);
-        page.setPixel(x, y, qRgb(grey, grey, grey));
-    }
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    page.save(&buffer, "JPEG", 85);
-    return jpeg;
-}
 
 // The distinct scans repeated to kPages entries, stored uncompressed: JPEG data does not shrink.
 std::vector<TZipFixtureEntry> archiveEntries(const std::vector<QByteArray>& jpegs) {
@@ -88,25 +55,20 @@ KIVARO_BENCHMARK(zip_import_100_pages) {
     file.open(QIODevice::WriteOnly);
     file.write(jpegs[0]);
     file.close();
-    QElapsedTimer clock;
-    clock.start();
+    const TPageCosts costs = pageCosts(jpegs[0]);
+    kivaro::bench::report("decode one page", costs.DecodeMs, "ms");
+    kivaro::bench::report("compress one page (BMP + zlib level 9)", costs.CompressMs, "ms");
+    const double floor = costs.FloorPagesPerSecond;
     QImage decoded;
     decoded.loadFromData(jpegs[0], "JPEG");
-    const double decodeMs = double(clock.nsecsElapsed()) / 1e6;
-    kivaro::bench::report("decode one page", decodeMs, "ms");
-    clock.restart();
     const QByteArray stored = encodePageImage(decoded.convertToFormat(QImage::Format_RGB32));
-    const double compressMs = double(clock.nsecsElapsed()) / 1e6;
-    kivaro::bench::report("compress one page (BMP + zlib level 9)", compressMs, "ms");
-    // Pages are decoded one after another and compressed on every core: the slower bounds it.
-    const double floor =
-        1000.0 / std::max(decodeMs, compressMs / std::max(1, QThread::idealThreadCount()));
     kivaro::bench::report("stored size of one page", double(stored.size()) / 1024.0, "KiB");
 
     // Encoders alone, 20 pages: each made, waited for and freed before the next (the plain
     // design), against one page decoded while the one before still compresses.
     constexpr int kEncoderPages = 20;
-    clock.restart();
+    QElapsedTimer clock;
+    clock.start();
     for (int i = 0; i < kEncoderPages; ++i) {
         QRect rect;
         TMyThread encoder(single, rect);

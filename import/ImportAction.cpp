@@ -4,6 +4,7 @@
 
 #include "app/BusyCursor.h"
 #include "app/ErrorReport.h"
+#include "import/BatchSummary.h"
 #include "import/ImportController.h"
 #include "import/ImportDialog.h"
 #include "import/ImportRules.h"
@@ -13,26 +14,48 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 // Long enough to be read; the page number panels come back afterwards.
 constexpr int kStatusMessageMs = 10000;
 
-// The one local file of a drag when the import takes it by its name; empty otherwise.
-QString importableDroppedFile(const QMimeData* data) {
+// Files a page source takes by their names, and folders to look into.
+QStringList importablePaths(const QStringList& paths) {
+    QStringList importable;
+    for (const QString& path : paths) {
+        if (isImportableFileName(path) || QFileInfo(path).isDir())
+            importable << path;
+    }
+    return importable;
+}
+
+// The local files and folders of a drag that the import takes; files on other machines are not
+// reached.
+QStringList importableDroppedPaths(const QMimeData* data) {
     if (!data || !data->hasUrls())
-        return QString();
-    const QList<QUrl> urls = data->urls();
-    if (urls.size() != 1 || !urls.constFirst().isLocalFile())
-        return QString();
-    const QString file = urls.constFirst().toLocalFile();
-    return isImportableFileName(file) ? file : QString();
+        return {};
+    QStringList paths;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    return importablePaths(paths);
+}
+
+bool anyImported(const QList<TBatchReport>& reports) {
+    return std::any_of(reports.begin(), reports.end(), [](const TBatchReport& report) {
+        return report.Outcome == TBatchOutcome::Imported;
+    });
 }
 
 } // namespace
@@ -42,11 +65,19 @@ TImportAction::TImportAction(QString databasePath, TImportHooks window, QWidget*
     , FDatabasePath(std::move(databasePath))
     , FLibrary(std::move(window))
     , FWindow(parent)
-    , FController(new TImportController(this)) {
+    , FController(new TImportController(this))
+    , FFolderChooser(new QFileDialog(parent, QStringLiteral("Import folder")))
+    , FSummary(new TBatchSummary(parent)) {
+    FFolderChooser->setObjectName(QStringLiteral("FolderChooser"));
+    FFolderChooser->setFileMode(QFileDialog::Directory);
+    FFolderChooser->setOption(QFileDialog::ShowDirsOnly);
+    FFolderChooser->setOption(QFileDialog::DontUseNativeDialog);
     connect(FController, &TImportController::Finished, this,
             [this](const TImportResult& result) { Finish(result, QString()); });
     connect(FController, &TImportController::Failed, this,
             [this](const QString& message) { Finish({}, message); });
+    connect(FController, &TImportController::BatchEnded, this,
+            [this](const QList<TBatchReport>& reports) { FinishBatch(reports); });
 }
 
 TImportAction::~TImportAction() = default;
@@ -63,8 +94,16 @@ void TImportAction::OpenExecute() {
         return;
     auto drawDesk = qScopeGuard([this] { FLibrary.DrawDesk(); });
     TOKRightDlg& dialog = *OKRightDlg;
-    if (dialog.exec() != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted) {
+        // A batch is taken for one answer of the dialog; the next Open starts afresh.
+        dialog.ClearBatch();
         return;
+    }
+    if (!dialog.BatchFiles().isEmpty()) {
+        StartBatch(dialog.BatchFiles(), dialog.CheckBox1->isChecked());
+        drawDesk.dismiss();
+        return;
+    }
     const QString title = dialog.Edit1->text();
     if (title.isEmpty())
         return;
@@ -91,6 +130,56 @@ void TImportAction::OpenExecute() {
     FBusy = std::make_unique<TBusyCursor>();
     // The end of the import draws the desk.
     drawDesk.dismiss();
+}
+
+void TImportAction::ImportFolderExecute() {
+    if (Running())
+        return;
+    if (FFolderChooser->exec() != QDialog::Accepted || FFolderChooser->selectedFiles().isEmpty())
+        return;
+    OpenBatch(FFolderChooser->selectedFiles().mid(0, 1));
+}
+
+void TImportAction::OpenBatch(const QStringList& paths) {
+    if (Running())
+        return;
+    QStringList files;
+    {
+        const TBusyCursor walking;
+        files = batchFiles(paths);
+    }
+    if (files.isEmpty()) {
+        FLibrary.ShowNote(
+            QStringLiteral("No file to import in %1").arg(paths.join(QStringLiteral(", "))),
+            kStatusMessageMs);
+        return;
+    }
+    OKRightDlg->SetBatch(files);
+    OpenExecute();
+}
+
+// Titles listed already, or named twice in the batch, are set aside before the first file starts;
+// the rest run one after the other under one busy cursor and one progress panel.
+void TImportAction::StartBatch(const QStringList& files, bool cover) {
+    const TBatchPlan plan = planBatch(files, FLibrary.IsListed);
+    const TImportRequest shared{QString(), FDatabasePath, QString(), cover, {}, FWindow->screen()};
+    if (!FController->StartBatch(plan, shared))
+        return;
+    FBusy = std::make_unique<TBusyCursor>();
+}
+
+void TImportAction::FinishBatch(const QList<TBatchReport>& reports) {
+    FBusy.reset();
+    const auto drawDesk = qScopeGuard([this] { Guarded(FLibrary.DrawDesk); });
+    OKRightDlg->ClearBatch();
+    OKRightDlg->Edit1->clear();
+    OKRightDlg->ClearPdfPreview();
+    FSummary->Show(reports);
+    if (anyImported(reports))
+        Guarded([this] {
+            FLibrary.RebuildList();
+            return true;
+        });
 }
 
 // Runs after every import, failed, cancelled or not. The title list is rebuilt before a failure
@@ -129,40 +218,41 @@ void TImportAction::OpenDroppedFile(const QString& fileName) {
     OpenExecute();
 }
 
+void TImportAction::OpenPaths(const QStringList& paths) {
+    if (paths.size() == 1 && !QFileInfo(paths.constFirst()).isDir())
+        OpenDroppedFile(paths.constFirst());
+    else
+        OpenBatch(paths);
+}
+
 // A file no source takes by its name is passed over, as a drop refuses it; none is taken while an
 // import runs or another dialog waits for an answer (a drop cannot reach the window then).
 void TImportAction::OpenHandedFiles(const QStringList& files) {
-    QStringList importable;
-    for (const QString& file : files) {
-        if (isImportableFileName(file))
-            importable << file;
-    }
+    const QStringList importable = importablePaths(files);
     if (importable.isEmpty())
         return;
     QTimer::singleShot(0, this, [this, importable] {
-        for (const QString& file : importable) {
-            if (Running() || QApplication::activeModalWidget())
-                return;
-            Guarded([&] { OpenDroppedFile(file); });
-        }
+        if (Running() || QApplication::activeModalWidget())
+            return;
+        Guarded([&] { OpenPaths(importable); });
     });
 }
 
 // While an import runs, no file is taken: the pointer shows that a drop is refused.
 void TImportAction::AcceptWhenImportable(QDropEvent* event) const {
-    if (Running() || importableDroppedFile(event->mimeData()).isEmpty())
+    if (Running() || importableDroppedPaths(event->mimeData()).isEmpty())
         event->ignore();
     else
         event->acceptProposedAction();
 }
 
 void TImportAction::Drop(QDropEvent* event) {
-    const QString file = Running() ? QString() : importableDroppedFile(event->mimeData());
-    if (file.isEmpty()) {
+    const QStringList paths = Running() ? QStringList() : importableDroppedPaths(event->mimeData());
+    if (paths.isEmpty()) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
     // The file manager waits until the drop has ended: the dialog opens after it.
-    QTimer::singleShot(0, this, [this, file] { Guarded([&] { OpenDroppedFile(file); }); });
+    QTimer::singleShot(0, this, [this, paths] { Guarded([&] { OpenPaths(paths); }); });
 }

@@ -2,6 +2,7 @@
 // controller, and what follows an import's end; also files dropped onto the window.
 #pragma once
 
+#include "import/ImportBatch.h"
 #include "import/ImportJob.h"
 
 #include <QObject>
@@ -12,6 +13,8 @@
 #include <memory>
 
 class QDropEvent;
+class QFileDialog;
+class TBatchSummary;
 class TBusyCursor;
 class TImportController;
 class TPageSource;
@@ -40,20 +43,35 @@ public:
     TImportController& Controller() const { return *FController; }
     bool Running() const;
 
-    // Handler of the action Open, entry of every import.
+    // Handler of the action Open, entry of every import. A dialog that holds a batch imports
+    // each of its files into a title of its own, the cover flag for all of them.
     void OpenExecute();
+    // Handler of the action "Import folder…": a folder chosen, then the dialog with every
+    // importable file below it as a batch.
+    void ImportFolderExecute();
+    // Files and folders taken as one batch: the dialog with the importable files among them, or a
+    // note in the status bar when there is none.
+    void OpenBatch(const QStringList& paths);
     // A PDF or archive dropped from a file manager: the import dialog with that file chosen.
     void OpenDroppedFile(const QString& fileName);
-    // Files handed over by a later start of Kivaro, each taken as if dropped, one dialog after
-    // the other once the hand-over has ended.
+    // Files handed over by a later start of Kivaro (or named on the command line), taken as if
+    // dropped once the hand-over has ended.
     void OpenHandedFiles(const QStringList& files);
-    // The window's drag and drop: only one local file that a page source takes by its name, and
-    // none while an import runs.
+    // The window's drag and drop: local files that a page source takes by their names, and
+    // folders; one such file opens the dialog with it, anything more a batch. None while an import
+    // runs.
     void AcceptWhenImportable(QDropEvent* event) const;
     void Drop(QDropEvent* event);
 
+    // The folder chooser of "Import folder…".
+    QFileDialog* FolderChooser() const { return FFolderChooser; }
+
 private:
     void Finish(const TImportResult& result, const QString& failure);
+    void StartBatch(const QStringList& files, bool cover);
+    void FinishBatch(const QList<TBatchReport>& reports);
+    // One file opens the dialog with it chosen, several or a folder open a batch.
+    void OpenPaths(const QStringList& paths);
 
     QString FDatabasePath;
     TImportHooks FLibrary;
@@ -64,4 +82,6 @@ private:
     QString FFileName;
     QString FTitle;
     std::unique_ptr<TBusyCursor> FBusy;
+    QFileDialog* FFolderChooser;
+    TBatchSummary* FSummary;
 };

@@ -2,6 +2,7 @@
 #include "import/ImportDialog.h"
 
 #include "app/ErrorReport.h"
+#include "import/ImportBatch.h"
 #include "import/ImportRules.h"
 #include "import/PageSource.h"
 #include "import/PageSources.h"
@@ -85,7 +86,8 @@ TOKRightDlg::TOKRightDlg(QWidget* parent)
     OpenDialog1 = new QFileDialog(this);
     // Qt's own chooser matches name filters without regard to letter case.
     OpenDialog1->setNameFilter(importFileFilter());
-    OpenDialog1->setFileMode(QFileDialog::AnyFile);
+    // Several files chosen at once are imported as a batch.
+    OpenDialog1->setFileMode(QFileDialog::ExistingFiles);
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
 
@@ -110,10 +112,15 @@ void TOKRightDlg::SpeedButton1Click() {
     OleContainer1->show();
     if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
         return;
-    SetFileName(OpenDialog1->selectedFiles().constFirst());
+    const QStringList chosen = OpenDialog1->selectedFiles();
+    if (chosen.size() == 1)
+        SetFileName(chosen.constFirst());
+    else
+        SetBatch(batchFiles(chosen));
 }
 
 void TOKRightDlg::SetFileName(const QString& fileName) {
+    ClearBatch();
     OleContainer1->show();
     FFileName = fileName;
     Edit1->setText(titleFromPath(fileName));
@@ -122,6 +129,40 @@ void TOKRightDlg::SetFileName(const QString& fileName) {
         return;
     if (std::optional<QStringList> entries = source->Entries(fileName))
         FEntries = std::move(*entries);
+    ShowPreview(fileName);
+}
+
+// A batch of no file is no batch: nothing changes.
+void TOKRightDlg::SetBatch(const QStringList& files) {
+    if (files.isEmpty())
+        return;
+    FBatchFiles = files;
+    FFileName = files.constFirst();
+    FEntries.clear();
+    Edit1->setText(files.size() == 1 ? QStringLiteral("1 file")
+                                     : QStringLiteral("%1 files").arg(files.size()));
+    Edit1->setReadOnly(true);
+    OleContainer1->show();
+    PdfPreview->SetPicture(QImage());
+    // A first file that cannot be shown is reported by its import, with the others.
+    try {
+        ShowPreview(files.constFirst());
+    } catch (const std::exception&) {
+    }
+}
+
+void TOKRightDlg::ClearBatch() {
+    if (FBatchFiles.isEmpty())
+        return;
+    FBatchFiles.clear();
+    Edit1->clear();
+    Edit1->setReadOnly(false);
+}
+
+void TOKRightDlg::ShowPreview(const QString& fileName) {
+    const TPageSource* source = recognisingSource(fileName);
+    if (!source)
+        return;
     const TSourcePreview preview = source->Preview(fileName);
     if (preview.Document) {
         PdfPreview->SetPicture(preview.Picture);

@@ -41,6 +41,14 @@ public:
     // preview of its page source. Raises when an archive or its first picture cannot be read; the
     // title is set by then.
     void SetFileName(const QString& fileName);
+    // Takes several files as one batch: each becomes a title named after its file, so the title
+    // field shows how many files there are and cannot be edited; the preview is the first file's.
+    // A file chosen alone afterwards ends the batch.
+    void SetBatch(const QStringList& files);
+    // The files of the batch; empty when a single file is chosen.
+    const QStringList& BatchFiles() const { return FBatchFiles; }
+    // Back to a single file: the title field editable and empty.
+    void ClearBatch();
     // Drops the PDF preview; every PDF import that rendered its file does so.
     void ClearPdfPreview();
     // The entries of the archive chosen last, kept for the next import.
@@ -67,7 +75,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void ShowPreview(const QString& fileName);
+
     QString FFileName;
+    QStringList FBatchFiles;
     QStringList FEntries;
 };
 

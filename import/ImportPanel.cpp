@@ -35,6 +35,8 @@ TImportPanel::TImportPanel(TImportController& controller, QWidget* parent)
     ImportCount = new QLabel(this);
     ImportCount->setObjectName(QStringLiteral("ImportCount"));
     ImportCount->setAlignment(Qt::AlignCenter);
+    // A batch's count is too long for the panel's width on one line.
+    ImportCount->setWordWrap(true);
     layout->addWidget(ImportCount);
     CancelImport = new QPushButton(QStringLiteral("Cancel"), this);
     CancelImport->setObjectName(QStringLiteral("CancelImport"));
@@ -48,9 +50,12 @@ TImportPanel::TImportPanel(TImportController& controller, QWidget* parent)
     connect(&controller, &TImportController::Total, this, &TImportPanel::ShowTotal);
     connect(&controller, &TImportController::Rendered, ProgressBar1, &QProgressBar::setValue);
     connect(&controller, &TImportController::Stored, this, &TImportPanel::ShowStored);
+    connect(&controller, &TImportController::FileStarted, this, &TImportPanel::ShowFile);
     connect(&controller, &TImportController::RunningChanged, this, [this](bool running) {
-        if (!running)
-            hide();
+        if (running)
+            return;
+        FFiles = 0;
+        hide();
     });
 }
 
@@ -78,9 +83,21 @@ void TImportPanel::ShowStored(int pages) {
     ShowCount();
 }
 
+void TImportPanel::ShowFile(int number, int count) {
+    FFile = number;
+    FFiles = count;
+}
+
 void TImportPanel::ShowCount() {
-    ImportCount->setText(
-        QStringLiteral("%1 / %2").arg(ProgressBar2->value()).arg(ProgressBar2->maximum()));
+    if (FFiles > 0)
+        ImportCount->setText(QStringLiteral("file %1 of %2 — page %3 of %4")
+                                 .arg(FFile)
+                                 .arg(FFiles)
+                                 .arg(ProgressBar2->value())
+                                 .arg(ProgressBar2->maximum()));
+    else
+        ImportCount->setText(
+            QStringLiteral("%1 / %2").arg(ProgressBar2->value()).arg(ProgressBar2->maximum()));
 }
 
 void TImportPanel::CancelImportClick() {

@@ -1,5 +1,5 @@
 // TImportPanel: the progress panel of a running import at the main window's right edge: two
-// vertical bars, the pages written of the total, and Cancel (Esc).
+// vertical bars, the pages written of the total (in a batch, of which file), and Cancel (Esc).
 #pragma once
 
 #include <QWidget>
@@ -21,6 +21,7 @@ private:
     void ShowTotal(int pages);
     void ShowStored(int pages);
     void ShowCount();
+    void ShowFile(int number, int count);
     void CancelImportClick();
 
     TImportController& FController;
@@ -30,4 +31,7 @@ private:
     QPushButton* CancelImport = nullptr;
     // The first bar counts the pages of the total (a PDF) rather than a scale of its own.
     bool FRenderedCountsPages = false;
+    // The file of a batch that runs, from 1, of the batch's count; a count of 0 outside a batch.
+    int FFile = 0;
+    int FFiles = 0;
 };

@@ -12,3 +12,4 @@ kivaro_add_test_run(tst_import_pdf_high_density tst_import_pdf
 kivaro_add_test(tst_import_job SOURCES tst_import_job.cpp LIBS kivaro_import_core)
 # RAR, 7z, tar and folder imports on a real store, with archives the tests write.
 kivaro_add_test(tst_import_archives SOURCES tst_import_archives.cpp LIBS kivaro_import_core)
+kivaro_add_test(tst_import_batch SOURCES tst_import_batch.cpp LIBS kivaro_testsupport_ui)

@@ -17,6 +17,11 @@ desktop=$prefix/share/applications/$id.desktop
 desktop-file-validate "$desktop" || fail "desktop entry invalid"
 grep -qx "Icon=$id" "$desktop" || fail "desktop entry names another icon"
 grep -qx "Exec=kivaro %F" "$desktop" || fail "desktop entry starts another program, or without the files"
+# PDF, ZIP and the comic book archives CBZ, CBR, CB7 and CBT, as file managers name their types.
+for mime in application/pdf application/zip application/vnd.comicbook+zip \
+  application/vnd.comicbook-rar application/x-cb7 application/x-cbt; do
+  grep -q "^MimeType=\(.*;\)\?$mime;" "$desktop" || fail "desktop entry does not take $mime"
+done
 
 metainfo=$prefix/share/metainfo/$id.metainfo.xml
 appstreamcli validate --no-net "$metainfo" || fail "AppStream metadata invalid"

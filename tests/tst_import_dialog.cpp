@@ -82,7 +82,7 @@ private slots:
     void droppedArchiveImports();
     void otherFormatsImportThroughTheDialog_data();
     void otherFormatsImportThroughTheDialog();
-    void handedFilesOpenTheDialogInTurn();
+    void handedFilesOpenOneBatchDialog();
     void noSecondImportStartsWhileOneRuns_data();
     void noSecondImportStartsWhileOneRuns();
 
@@ -284,7 +284,8 @@ void TestImportDialog::droppedFileOpensTheDialogWithItChosen_data() {
         << "list" << QStringList{"VOL 3.ZIP"} << false << "VOL 3";
     QTest::newRow("PDF on the status bar") << "status" << QStringList{"a.b.PDF"} << false << "a.b";
     QTest::newRow("text file") << "desk" << QStringList{"notes.txt"} << false << "";
-    QTest::newRow("two archives") << "desk" << QStringList{"a.zip", "b.zip"} << false << "";
+    QTest::newRow("two archives: a batch")
+        << "desk" << QStringList{"a.zip", "b.zip"} << false << "2 files";
     QTest::newRow("archive on another machine") << "desk" << QStringList{"c.zip"} << true << "";
 }
 
@@ -400,22 +401,22 @@ void TestImportDialog::otherFormatsImportThroughTheDialog() {
 }
 
 // A later start of Kivaro hands its command line over: the window comes back from the task bar
-// and each file is taken as a drop, one dialog after the other.
-void TestImportDialog::handedFilesOpenTheDialogInTurn() {
+// and the files are taken as a drop of them all, one dialog for the batch.
+void TestImportDialog::handedFilesOpenOneBatchDialog() {
     for (const QString file : {"a.zip", "b.cbz"})
         writeZip(path(file), pictureEntries({{"p1.png", {8, 6}}}));
     Form1->showMinimized();
-    QStringList seen;
+    QList<QStringList> seen;
     const std::function<void(TOKRightDlg*)> answer = [&](TOKRightDlg* dialog) {
-        seen << dialog->FileName();
+        seen << dialog->BatchFiles();
         dialog->reject();
         whenModal<TOKRightDlg>(driver.get(), answer);
     };
     whenModal<TOKRightDlg>(driver.get(), answer);
     Form1->TakeHandedFiles({path("a.zip"), path("notes.txt"), path("b.cbz")});
-    QTRY_COMPARE(seen, (QStringList{path("a.zip"), path("b.cbz")}));
+    QTRY_COMPARE(seen.size(), 1);
     QTest::qWait(200);
-    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen, QList<QStringList>{(QStringList{path("a.zip"), path("b.cbz")})});
     QVERIFY(!Form1->isMinimized());
     QVERIFY(Form1->isVisible());
     QVERIFY(reports.isEmpty());
@@ -427,6 +428,8 @@ void TestImportDialog::noSecondImportStartsWhileOneRuns_data() {
     QTest::newRow("dropped file handed over") << "dropped file";
     QTest::newRow("the Open action's handler called") << "open";
     QTest::newRow("file handed over by a later start") << "handed";
+    QTest::newRow("the folder import's handler called") << "folder";
+    QTest::newRow("a batch opened") << "batch";
 }
 
 // A second import would take the dialog's file, and the converter of the PDF being rendered,
@@ -470,6 +473,14 @@ void TestImportDialog::noSecondImportStartsWhileOneRuns() {
             Form1->findChild<TImportAction*>()->OpenDroppedFile(second);
         } else if (way == "handed") {
             Form1->TakeHandedFiles({second});
+        } else if (way == "folder") {
+            whenModal<QFileDialog>(driver.get(), [&secondDialogs](QFileDialog* chooser) {
+                ++secondDialogs;
+                chooser->reject();
+            });
+            Form1->findChild<TImportAction*>()->ImportFolderExecute();
+        } else if (way == "batch") {
+            Form1->findChild<TImportAction*>()->OpenBatch({home->path()});
         } else {
             Form1->findChild<TImportAction*>()->OpenExecute();
         }
