@@ -9,6 +9,7 @@
 #include "store/LibraryBackup.h"
 #include "store/LibraryCheck.h"
 #include "store/PageImage.h"
+#include "store/PageService.h"
 #include "store/PageStore.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/OtherProgram.h"
@@ -18,7 +19,9 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -479,11 +482,17 @@ void TestLibraryTasks::tasksReportProgressAndStopAtCancel() {
     QVERIFY(checked.result().Sound());
     QCOMPARE(checked.progressValue(), 6);
 
+    // Every thread of the service busy, so that the cancel surely comes before the tasks start.
+    QSemaphore release;
+    const int threads = std::max(2, QThread::idealThreadCount());
+    for (int i = 0; i < threads; ++i)
+        TPageService::Instance().Run([&release] { release.acquire(); });
     QFuture<qint64> backup = startBackup(library, out("b.SDB"));
-    backup.cancel();
-    backup.waitForFinished();
     QFuture<int> cancelledExport = startCbzExport(library, QStringLiteral("Title"), out("c.cbz"));
+    backup.cancel();
     cancelledExport.cancel();
+    release.release(threads);
+    backup.waitForFinished();
     cancelledExport.waitForFinished();
     QCOMPARE(backup.resultCount() + cancelledExport.resultCount(), 0);
     QCOMPARE(folderEntries(outFolder()), QStringList({"a.cbz"}));
