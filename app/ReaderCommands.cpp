@@ -65,12 +65,18 @@ void TForm1::SetViewCommandsEnabled(bool enabled) {
 }
 
 bool TForm1::TriggerByKey(const QKeyEvent* event) {
-    const QKeySequence key(event->keyCombination());
-    for (QAction* command : {FitPage, FitWidth, FitHeight, ZoomIn, ZoomOut, FullScreen, KeysHelp})
-        if (command->isEnabled() && command->shortcuts().contains(key)) {
-            command->trigger();
-            return true;
-        }
+    // "+" is typed with Shift on many keyboards: Ctrl+Shift++ is Ctrl++ too.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const QKeySequence keys[] = {
+        QKeySequence(QKeyCombination(modifiers, Qt::Key(event->key()))),
+        QKeySequence(QKeyCombination(modifiers & ~Qt::ShiftModifier, Qt::Key(event->key())))};
+    for (QAction* command : {FitPage, FitWidth, FitHeight, ZoomIn, ZoomOut, FullScreen, KeysHelp,
+                             ContinueReading, ShiftSpread})
+        for (const QKeySequence& key : keys)
+            if (command->isEnabled() && command->shortcuts().contains(key)) {
+                command->trigger();
+                return true;
+            }
     return false;
 }
 

@@ -220,6 +220,10 @@ void TestReadingView::zoomByKeysAndWheel() {
     key(Qt::Key_0, Qt::ControlModifier);
     QVERIFY(!reader.Viewport().Zoom());
     QCOMPARE(picture->Target().width() / 600, fit);
+    // "+" typed with Shift, as most keyboards have it.
+    key(Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(reader.Viewport().Zoom());
+    key(Qt::Key_0, Qt::ControlModifier);
 
     // Ctrl+wheel zooms around the pointer: the page point under it stays under it.
     key(Qt::Key_W);
