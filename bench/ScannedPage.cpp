@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-QByteArray scannedJpeg(int seed) {
+QImage scannedPage(int seed) {
     QRandomGenerator random{quint32(seed)};
     QImage page(1200, 1700, QImage::Format_RGB32);
     page.fill(QColor(238, 234, 222));
@@ -32,6 +32,11 @@ QByteArray scannedJpeg(int seed) {
         const int grey = random.bounded(180, 255);
         page.setPixel(x, y, qRgb(grey, grey, grey));
     }
+    return page;
+}
+
+QByteArray scannedJpeg(int seed) {
+    const QImage page = scannedPage(seed);
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);

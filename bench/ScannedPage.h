@@ -1,10 +1,13 @@
-// The page the import benchmarks store, a 1200 x 1700 scan as a JPEG file, and the floor an import
+// The page the import and export benchmarks store, a 1200 x 1700 scan as a JPEG file, and the floor an import
 // of such pages is measured against.
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 
 // A scanned page: paper tone, text lines, panels and a little grain.
+QImage scannedPage(int seed);
+// The same page as a JPEG file.
 QByteArray scannedJpeg(int seed);
 
 struct TPageCosts {

@@ -3,6 +3,7 @@
 // the other (their floor), and a backup of the database file in MB/s beside a plain copy of the
 // file (its floor).
 #include "bench/Bench.h"
+#include "bench/ScannedPage.h"
 #include "export/CbzExport.h"
 #include "export/PngFile.h"
 #include "store/LibraryBackup.h"
@@ -26,29 +27,6 @@ namespace {
 
 constexpr int kPages = 24;
 constexpr int kDistinctPages = 4;
-
-// A scanned page: paper tone, panels, text lines and a little grain.
-QImage scannedPage(int seed) {
-    QRandomGenerator random{quint32(seed)};
-    QImage page(1200, 1700, QImage::Format_RGB32);
-    page.fill(QColor(238, 234, 222));
-    QPainter painter(&page);
-    painter.setPen(QPen(Qt::black, 4));
-    for (int panel = 0; panel < 5; ++panel)
-        painter.drawRect(60 + random.bounded(100), 60 + panel * 320, 900 + random.bounded(100),
-                         280);
-    painter.setFont(QFont(QStringLiteral("Sans"), 18));
-    for (int line = 0; line < 40; ++line)
-        painter.drawText(120, 100 + line * 38,
-                         QStringLiteral("Page %1 line %2 of the scanned text").arg(seed).arg(line));
-    painter.end();
-    for (int i = 0; i < 200000; ++i) {
-        const int grey = random.bounded(180, 255);
-        page.setPixel(random.bounded(page.width()), random.bounded(page.height()),
-                      qRgb(grey, grey, grey));
-    }
-    return page;
-}
 
 double seconds(const QElapsedTimer& clock) {
     return double(clock.nsecsElapsed()) / 1e9;

@@ -19,15 +19,6 @@
 
 namespace {
 
-QImage noisyPage(int width, int height, quint32 seed) {
-    QImage page(width, height, QImage::Format_RGB32);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            page.setPixel(x, y, random.generate() | 0xff000000u);
-    return page;
-}
-
 QStringList captions(const QList<QAction*>& actions) {
     QStringList texts;
     for (const QAction* action : actions)

@@ -35,16 +35,6 @@
 
 namespace {
 
-// A page whose every pixel differs from its neighbours, so that any lossy step shows.
-QImage noisyPage(int width, int height, quint32 seed) {
-    QImage page(width, height, QImage::Format_RGB32);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            page.setPixel(x, y, random.generate() | 0xff000000u);
-    return page;
-}
-
 QImage greyPalettePage(int width, int height) {
     QImage page(width, height, QImage::Format_Indexed8);
     QList<QRgb> greys;

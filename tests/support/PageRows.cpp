@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QPainter>
+#include <QRandomGenerator>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -42,6 +43,15 @@ QImage makePage(int width, int height, QColor colour, int number) {
         QPainter painter(&page);
         painter.drawText(page.rect(), Qt::AlignCenter, QString::number(number));
     }
+    return page;
+}
+
+QImage noisyPage(int width, int height, quint32 seed) {
+    QImage page(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            page.setPixel(x, y, random.generate() | 0xff000000u);
     return page;
 }
 

@@ -15,6 +15,9 @@
 // A page of the given size filled with one colour, with its number drawn on it.
 QImage makePage(int width, int height, QColor colour = Qt::white, int number = 0);
 
+// A page whose every pixel differs from its neighbours, so that any lossy step shows.
+QImage noisyPage(int width, int height, quint32 seed);
+
 // The stored bytes of a page: BMP file of the image, compressed by zlib's compress2 at level 9.
 QByteArray storedPageBytes(const QImage& page);
 
