@@ -177,6 +177,8 @@ void TImportController::FileEnded(QFuture<TImportResult> future,
                                                                 : TBatchOutcome::TitleTaken;
     }
     batch.Reports << report;
+    // Memory stays flat however many files the batch holds.
+    TPageService::GiveBackFreedMemory();
     QMetaObject::invokeMethod(this, &TImportController::StartNextFile, Qt::QueuedConnection);
 }
 

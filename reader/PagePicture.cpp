@@ -84,6 +84,22 @@ QCursor TImage::ZoneCursor(TCursorNumber number) {
     return QCursor(Qt::ArrowCursor);
 }
 
+void TImage::WantSharp() {
+    const QSize device = TargetDeviceSize();
+    if (FPicture.isNull() || !NeedsSharp(device) || FSharp.size() == device)
+        return;
+    if (FindSharp) {
+        if (QImage found = FindSharp(device); !found.isNull()) {
+            FSharp = std::move(found);
+            return;
+        }
+    }
+    if (FWanted != device) {
+        FWanted = device;
+        emit SharpWanted(device);
+    }
+}
+
 void TImage::paintEvent(QPaintEvent*) {
     if (FPicture.isNull())
         return;
@@ -91,20 +107,13 @@ void TImage::paintEvent(QPaintEvent*) {
     const QRectF target = Target();
     const QSize device = TargetDeviceSize();
     if (NeedsSharp(device)) {
-        if (FSharp.size() != device && FindSharp) {
-            if (QImage found = FindSharp(device); !found.isNull())
-                FSharp = std::move(found);
-        }
+        WantSharp();
         if (FSharp.size() == device) {
             // One source pixel per device pixel, on the device pixel grid: nothing resamples.
             const qreal ratio = devicePixelRatioF();
             FSharp.setDevicePixelRatio(ratio);
             painter.drawImage(DeviceCorner(target), FSharp);
             return;
-        }
-        if (FWanted != device) {
-            FWanted = device;
-            emit SharpWanted(device);
         }
     }
     // Until the sharp picture comes: the last sharp one, near the size and quick to sample while

@@ -40,6 +40,8 @@ public:
     bool ShowsSharp() const;
     // Asked at paint time for a sharp picture of the device size, when none is held.
     std::function<QImage(QSize deviceSize)> FindSharp;
+    // Finds the sharp picture for the target's size, or asks for it (SharpWanted) once.
+    void WantSharp();
 
     // The zone cursor set by the last mouse move; presses act on it.
     TCursorNumber CursorNumber() const { return FCursorNumber; }

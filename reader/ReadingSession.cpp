@@ -148,8 +148,13 @@ void TReadingSession::ReadAhead() {
     if (!FOpen)
         return;
     std::vector<int> positions;
-    for (int screen : readAheadScreens(FCurrent, ScreenCount(), FDirection, ReadAheadScreens))
+    const std::vector<int> screens =
+        readAheadScreens(FCurrent, ScreenCount(), FDirection, ReadAheadScreens);
+    for (int screen : screens)
         for (int position : ScreenPositions(screen))
             positions.push_back(position);
-    PageCache().ReadAhead(positions);
+    // Only the next screen is shrunk ahead: paging fast through the title would otherwise spend
+    // the cores on pictures never shown.
+    const int sharp = screens.empty() ? 0 : int(ScreenPositions(screens.front()).size());
+    PageCache().ReadAhead(positions, sharp);
 }

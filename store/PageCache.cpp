@@ -137,7 +137,7 @@ std::vector<QImage> TPageCache::Pages(const std::vector<int>& positions) {
     return pages;
 }
 
-void TPageCache::ReadAhead(const std::vector<int>& positions) {
+void TPageCache::ReadAhead(const std::vector<int>& positions, int sharp) {
     {
         const TLock lock(FMutex);
         qint64 room = FBudget;
@@ -147,13 +147,17 @@ void TPageCache::ReadAhead(const std::vector<int>& positions) {
         const qint64 estimate = PageEstimateLocked();
         FQueue.clear();
         FPlanned.clear();
-        for (int position : positions) {
+        FSharp.clear();
+        for (int i = 0; i < int(positions.size()); ++i) {
+            const int position = positions[size_t(i)];
             if (position < 0 || position >= Count() || FPinned.contains(position))
                 continue;
             room -= estimate;
             if (room < 0)
                 break;
             FPlanned.push_back(position);
+            if (i < sharp)
+                FSharp.insert(position);
             if (NeedsWorkLocked(position))
                 FQueue.push_back(position);
         }
@@ -192,7 +196,7 @@ bool TPageCache::NeedsWorkLocked(int position) const {
     if (found == FEntries.end())
         return true;
     const TEntry& entry = found->second;
-    if (entry.Decoding)
+    if (entry.Decoding || !FSharp.contains(position))
         return false;
     const QSize target = TargetLocked(entry.Image.size());
     return shrinks(entry.Image.size(), target) && entry.Scaled.size() != target;
@@ -219,7 +223,9 @@ void TPageCache::RequestScaled(int position, QSize size, std::function<void(QIma
         {
             const TLock lock(FMutex);
             const auto found = FEntries.find(position);
-            if (found != FEntries.end() && !found->second.Decoding && FWanted[position] == size) {
+            // A screen already turned away from wants nothing any more.
+            if (found != FEntries.end() && !found->second.Decoding && FWanted[position] == size &&
+                FPinned.contains(position)) {
                 if (found->second.Scaled.size() == size)
                     result = found->second.Scaled;
                 else
@@ -304,30 +310,35 @@ void TPageCache::Work() {
         }
         QSize target;
         {
+            // The decoded page is there for a turn at once. Its shrunk picture comes after the
+            // other pages planned are decoded: a turn waits for a decoded page, never for one.
             const TLock lock(FMutex);
             target = TargetLocked(image.size());
-        }
-        QImage scaled;
-        if (!image.isNull() && shrinks(image.size(), target))
-            scaled = shrunk(image, target);
-        {
-            const TLock lock(FMutex);
             if (held.isNull()) {
                 FEntries.erase(position);
-                if (!image.isNull())
-                    StoreLocked(position, std::move(image), std::move(scaled));
-            } else if (const auto found = FEntries.find(position);
-                       found != FEntries.end() && !scaled.isNull() &&
-                       TargetLocked(found->second.Image.size()) == scaled.size()) {
-                SetScaledLocked(found->second, std::move(scaled));
+                if (!image.isNull()) {
+                    StoreLocked(position, image);
+                    if (FSharp.contains(position) && shrinks(image.size(), target))
+                        FQueue.push_back(position);
+                }
             }
         }
         FChanged.notify_all();
+        if (held.isNull() || !FSharp.contains(position) || !shrinks(image.size(), target))
+            continue;
+        QImage scaled = shrunk(image, target);
+        {
+            const TLock lock(FMutex);
+            if (const auto found = FEntries.find(position);
+                found != FEntries.end() && found->second.Image.cacheKey() == image.cacheKey() &&
+                TargetLocked(image.size()) == scaled.size())
+                SetScaledLocked(found->second, std::move(scaled));
+        }
     }
 }
 
-void TPageCache::StoreLocked(int position, QImage image, QImage scaled) {
-    TEntry entry{std::move(image), std::move(scaled), false};
+void TPageCache::StoreLocked(int position, QImage image) {
+    TEntry entry{std::move(image), QImage(), false};
     FBytes += entry.Bytes();
     FEntries[position] = std::move(entry);
     EvictLocked();

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -59,8 +60,9 @@ public:
     std::vector<QImage> Pages(const std::vector<int>& positions);
 
     // Replaces the pages waiting for read-ahead with these, nearest first; pages already cached
-    // are kept, and the list stops where the byte budget would be spent.
-    void ReadAhead(const std::vector<int>& positions);
+    // are kept, and the list stops where the byte budget would be spent. The first `sharp` of
+    // them (the next screen) are also shrunk to the scale target, once every page is decoded.
+    void ReadAhead(const std::vector<int>& positions, int sharp = std::numeric_limits<int>::max());
 
     // Read-ahead also scales each page it holds to the target size, with an area-averaging filter,
     // so that a turn finds its sharp picture ready. Pages held already are scaled by the next
@@ -68,9 +70,10 @@ public:
     void SetScaleTarget(TScaleTarget target);
     // The page at position scaled to size, when it is held; null otherwise. Never waits.
     QImage Scaled(int position, QSize size) const;
-    // Scales the page held at position to size on the page service, unless it is held scaled
-    // already, and gives the result to done on that worker (null when the page is no longer held
-    // or a later request for the page asked another size).
+    // Scales the page held at position, one of the screen last asked for by Pages, to size on a
+    // thread of its own, unless it is held scaled already, and gives the result to done on that
+    // thread: null when the page is no longer held or on that screen, or a later request for it
+    // asked another size. Read-ahead waits meanwhile.
     void RequestScaled(int position, QSize size, std::function<void(QImage)> done);
 
     // Blocks until no read-ahead or scaling is waiting or running.
@@ -97,7 +100,7 @@ private:
     void StartJobsLocked();
     std::unique_ptr<TPageReader> TakeReader();
     void GiveBack(std::unique_ptr<TPageReader> reader);
-    void StoreLocked(int position, QImage image, QImage scaled = {});
+    void StoreLocked(int position, QImage image);
     void SetScaledLocked(TEntry& entry, QImage scaled);
     bool NeedsWorkLocked(int position) const;
     QSize TargetLocked(QSize page) const;
@@ -123,6 +126,8 @@ private:
     int FUrgent = 0;
     qint64 FBytes = 0;
     TScaleTarget FTarget;
+    // The read-ahead pages that are shrunk too.
+    std::set<int> FSharp;
     // The size the view last asked a page to be scaled to: an older request is dropped.
     std::map<int, QSize> FWanted;
     // Connections not in use: a job or the caller takes one and gives it back.

@@ -11,9 +11,6 @@
 
 namespace {
 
-// Larger allocations are mapped apart rather than taken from the heap.
-constexpr int kMappedBufferBytes = 128 * 1024;
-
 } // namespace
 
 TPageService& TPageService::Instance() {
@@ -22,12 +19,6 @@ TPageService& TPageService::Instance() {
 }
 
 TPageService::TPageService() {
-#ifdef __GLIBC__
-    // Page buffers of several megabytes are made and freed on every pool thread. From the heap
-    // they would leave the threads' arenas fragmented, so that a batch of many imports grows;
-    // mapped apart, each goes back to the system when freed.
-    mallopt(M_MMAP_THRESHOLD, kMappedBufferBytes);
-#endif
     // Jobs are mostly decoding and compressing: one thread per core, and at least two, so that a
     // long job (an import) never leaves the reader without a worker.
     FPool.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
@@ -36,4 +27,13 @@ TPageService::TPageService() {
 
 TPageService::~TPageService() {
     FPool.waitForDone();
+}
+
+void TPageService::GiveBackFreedMemory() {
+#ifdef __GLIBC__
+    // Page buffers of several megabytes are made and freed on every pool thread and stay in the
+    // threads' heaps, so that a batch of many imports would grow. Mapping them apart instead
+    // (a lower mmap threshold) costs every page decode a third more time.
+    malloc_trim(0);
+#endif
 }

@@ -32,6 +32,9 @@ public:
         return QtConcurrent::run(&FPool, std::forward<Work>(work), std::forward<Args>(args)...);
     }
 
+    // Returns the memory that finished jobs freed to the system, e.g. after each file of a batch.
+    static void GiveBackFreedMemory();
+
     // A job that starts at once on a thread of its own, also when every thread of the pool is busy:
     // for short work the user is looking at (the sharp picture of the page on screen).
     template <typename Work> void RunNow(Work work) {
