@@ -475,8 +475,9 @@ void TestLibraryTasks::tasksReportProgressAndStopAtCancel() {
     // Every thread of the service busy, so that the cancel surely comes before the tasks start.
     QSemaphore release;
     const int threads = std::max(2, QThread::idealThreadCount());
+    std::vector<QFuture<void>> blockers;
     for (int i = 0; i < threads; ++i)
-        TPageService::Instance().Run([&release] { release.acquire(); });
+        blockers.push_back(TPageService::Instance().Run([&release] { release.acquire(); }));
     QFuture<qint64> backup = startBackup(library, out("b.SDB"));
     QFuture<int> cancelledExport = startCbzExport(library, QStringLiteral("Title"), out("c.cbz"));
     backup.cancel();
@@ -484,6 +485,9 @@ void TestLibraryTasks::tasksReportProgressAndStopAtCancel() {
     release.release(threads);
     backup.waitForFinished();
     cancelledExport.waitForFinished();
+    // Not one of them may still be on its way to the semaphore when it goes.
+    for (QFuture<void>& blocker : blockers)
+        blocker.waitForFinished();
     QCOMPARE(backup.resultCount() + cancelledExport.resultCount(), 0);
     QCOMPARE(folderEntries(outFolder()), QStringList({"a.cbz"}));
 }
