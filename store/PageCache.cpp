@@ -7,6 +7,7 @@
 
 #include <QFuture>
 #include <QScopeGuard>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdlib>
@@ -39,6 +40,10 @@ QByteArray TPageReader::Read(qint32 id) {
     if (!FQuery.executeStep())
         return {};
     return blobBytes(FQuery.getColumn(0));
+}
+
+int TPageCache::DefaultWorkers() {
+    return std::max(1, QThread::idealThreadCount() - 1);
 }
 
 TPageCache::TPageCache(QString databasePath, std::vector<TPageRow> rows, qint64 budget, int workers)

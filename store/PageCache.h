@@ -44,9 +44,11 @@ public:
     static constexpr qint64 DefaultBudget = qint64(224) << 20;
 
     // rows: the title's page list by position (PAGE_ID order), images not needed. At most
-    // `workers` read-ahead jobs run at once.
+    // `workers` read-ahead jobs run at once; by default one core is left to the window, so that a
+    // turn is never kept waiting by the work it starts.
     TPageCache(QString databasePath, std::vector<TPageRow> rows, qint64 budget = DefaultBudget,
-               int workers = 2);
+               int workers = DefaultWorkers());
+    static int DefaultWorkers();
     ~TPageCache();
     TPageCache(const TPageCache&) = delete;
     TPageCache& operator=(const TPageCache&) = delete;

@@ -9,9 +9,7 @@
 #include <malloc.h>
 #endif
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 TPageService& TPageService::Instance() {
     static TPageService service;
