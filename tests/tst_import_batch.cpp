@@ -11,6 +11,7 @@
 #include "tests/support/GsFixtures.h"
 #include "tests/support/ImportFixtures.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/OtherProgram.h"
 #include "tests/support/PageRows.h"
 #include "tests/support/WindowFixture.h"
 
@@ -26,6 +27,7 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -81,6 +83,8 @@ private slots:
     void badFileInTheMiddleIsReported();
     void cancelKeepsFinishedTitlesAndDropsTheRest_data();
     void cancelKeepsFinishedTitlesAndDropsTheRest();
+    void nextFileWaitsForTheOneBefore_data();
+    void nextFileWaitsForTheOneBefore();
     void handedOrDroppedFilesImportAsOneBatch_data();
     void handedOrDroppedFilesImportAsOneBatch();
     void chooserTakesSeveralFiles();
@@ -349,6 +353,68 @@ void TestImportBatch::cancelKeepsFinishedTitlesAndDropsTheRest() {
     QCOMPARE(summaryLines(), QStringList({"1 first.cbz: imported as \"1 first\", 2 page(s)",
                                           "2 second.cbz: cancelled: nothing of it was stored",
                                           "3 third.cbz: not imported: the batch was cancelled"}));
+    verifyFinished();
+}
+
+void TestImportBatch::nextFileWaitsForTheOneBefore_data() {
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("lock let go") << false << QStringList{"1 first 1",  "2 second 1", "2 second 2",
+                                                         "2 second 3", "3 third 1",  "3 third 2"}
+                                 << QStringList{"1 first.cbz: imported as \"1 first\", 1 page(s)",
+                                                "2 second.cbz: imported as \"2 second\", 3 page(s)",
+                                                "3 third.cbz: imported as \"3 third\", 2 page(s)"};
+    // The first file had handed over its page before the cancel, so it may still be stored; the
+    // file prepared behind it never is.
+    QTest::newRow("cancelled meanwhile")
+        << true << QStringList{"1 first 1"}
+        << QStringList{"2 second.cbz: not imported: the batch was cancelled",
+                       "3 third.cbz: not imported: the batch was cancelled"};
+}
+
+// Another program holds the write lock while the first file is to be stored, so the next file is
+// prepared behind it: the titles are still written one after the other in the batch's order, and
+// a cancel meanwhile leaves nothing of the prepared file.
+void TestImportBatch::nextFileWaitsForTheOneBefore() {
+    QFETCH(bool, cancel);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, lines);
+    writeZip(path("1 first.cbz"), pictureEntries({{"1.png", {8, 6}}}));
+    writeZip(path("2 second.cbz"),
+             pictureEntries({{"1.png", {8, 6}}, {"2.png", {6, 8}}, {"3.png", {8, 6}}}));
+    writeZip(path("3 third.cbz"), pictureEntries({{"1.png", {8, 6}}, {"2.png", {8, 6}}}));
+    openWindows();
+    TOtherProgramLock other(home->databasePath(), TOtherProgramLock::TKind::Immediate);
+    QVERIFY(other.Held());
+    QTimer::singleShot(700, this, [&other, cancel] {
+        if (cancel)
+            Form1->findChild<QPushButton*>("CancelImport")->click();
+        other.Release();
+    });
+    answerDialog(false);
+    Form1->findChild<TImportAction*>()->OpenBatch({home->path()});
+    waitForImportEnd();
+
+    QVERIFY2(reports.isEmpty(), qPrintable(reports.join('\n')));
+    QStringList stored;
+    QList<int> titleIds;
+    for (const TPageRow& row : storedRows(home->databasePath())) {
+        stored << QStringLiteral("%1 %2").arg(row.TITLE).arg(row.PAGE_ID);
+        if (titleIds.isEmpty() || titleIds.constLast() != row.TITLE_ID)
+            titleIds << row.TITLE_ID;
+    }
+    QList<int> ascending = titleIds;
+    std::sort(ascending.begin(), ascending.end());
+    QCOMPARE(titleIds, ascending);
+    const QStringList summary = summaryLines();
+    if (cancel) {
+        QVERIFY2(stored.isEmpty() || stored == rows, qPrintable(stored.join(", ")));
+        QCOMPARE(summary.mid(1), lines);
+    } else {
+        QCOMPARE(stored, rows);
+        QCOMPARE(summary, lines);
+    }
     verifyFinished();
 }
 
