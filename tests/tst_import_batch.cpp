@@ -366,16 +366,16 @@ void TestImportBatch::nextFileWaitsForTheOneBefore_data() {
                                                 "2 second.cbz: imported as \"2 second\", 3 page(s)",
                                                 "3 third.cbz: imported as \"3 third\", 2 page(s)"};
     // The first file had handed over its page before the cancel, so it may still be stored; the
-    // file prepared behind it never is.
+    // files after it never are.
     QTest::newRow("cancelled meanwhile")
         << true << QStringList{"1 first 1"}
         << QStringList{"2 second.cbz: not imported: the batch was cancelled",
                        "3 third.cbz: not imported: the batch was cancelled"};
 }
 
-// Another program holds the write lock while the first file is to be stored, so the next file is
-// prepared behind it: the titles are still written one after the other in the batch's order, and
-// a cancel meanwhile leaves nothing of the prepared file.
+// Another program holds the write lock while the first file is to be stored: the titles are still
+// written one after the other in the batch's order, and a cancel meanwhile leaves nothing of the
+// files after the first.
 void TestImportBatch::nextFileWaitsForTheOneBefore() {
     QFETCH(bool, cancel);
     QFETCH(QStringList, rows);
