@@ -245,12 +245,11 @@ void TPageCache::RequestScaled(int position, QSize size, std::function<void(QIma
                 SetScaledLocked(found->second, result);
         }
         done(result);
-        {
-            const TLock lock(FMutex);
-            --FJobs;
-            if (--FUrgent == 0)
-                StartJobsLocked();
-        }
+        const TLock lock(FMutex);
+        --FJobs;
+        if (--FUrgent == 0)
+            StartJobsLocked();
+        // Under the lock: the destructor may go on as soon as this job has let go.
         FChanged.notify_all();
     });
 }
