@@ -201,7 +201,7 @@ bool TPageCache::NeedsWorkLocked(int position) const {
     if (found == FEntries.end())
         return true;
     const TEntry& entry = found->second;
-    if (entry.Decoding || !FSharp.contains(position))
+    if (entry.Decoding || entry.Scaling || !FSharp.contains(position))
         return false;
     const QSize target = TargetLocked(entry.Image.size());
     return shrinks(entry.Image.size(), target) && entry.Scaled.size() != target;
@@ -313,36 +313,43 @@ void TPageCache::Work() {
             // Read-ahead keeps quiet: a page that fails is decoded and reported when shown.
         }
         QSize target;
+        bool scale = false;
         {
             // The decoded page is there for a turn at once. Its shrunk picture comes after the
             // other pages planned are decoded: a turn waits for a decoded page, never for one.
             const TLock lock(FMutex);
             target = TargetLocked(image.size());
+            const bool wanted = FSharp.contains(position) && shrinks(image.size(), target);
             if (held.isNull()) {
                 FEntries.erase(position);
                 if (!image.isNull()) {
                     StoreLocked(position, image);
-                    if (FSharp.contains(position) && shrinks(image.size(), target))
+                    if (wanted)
                         FQueue.push_back(position);
                 }
+            } else if (const auto found = FEntries.find(position); found != FEntries.end()) {
+                scale = wanted;
+                found->second.Scaling = scale;
             }
         }
         FChanged.notify_all();
-        if (held.isNull() || !FSharp.contains(position) || !shrinks(image.size(), target))
+        if (!scale)
             continue;
         QImage scaled = shrunk(image, target);
         {
             const TLock lock(FMutex);
             if (const auto found = FEntries.find(position);
-                found != FEntries.end() && found->second.Image.cacheKey() == image.cacheKey() &&
-                TargetLocked(image.size()) == scaled.size())
-                SetScaledLocked(found->second, std::move(scaled));
+                found != FEntries.end() && found->second.Image.cacheKey() == image.cacheKey()) {
+                found->second.Scaling = false;
+                if (TargetLocked(image.size()) == scaled.size())
+                    SetScaledLocked(found->second, std::move(scaled));
+            }
         }
     }
 }
 
 void TPageCache::StoreLocked(int position, QImage image) {
-    TEntry entry{std::move(image), QImage(), false};
+    TEntry entry{std::move(image)};
     FBytes += entry.Bytes();
     FEntries[position] = std::move(entry);
     EvictLocked();

@@ -93,6 +93,8 @@ private:
         // Image shrunk to the size it is shown at; null until scaled.
         QImage Scaled;
         bool Decoding = false;
+        // A worker is shrinking Image: no other one starts on it.
+        bool Scaling = false;
         qint64 Bytes() const { return Image.sizeInBytes() + Scaled.sizeInBytes(); }
     };
     using TLock = std::unique_lock<std::mutex>;
