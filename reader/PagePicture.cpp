@@ -117,8 +117,11 @@ void TImage::paintEvent(QPaintEvent*) {
         }
     }
     // Until the sharp picture comes: the last sharp one, near the size and quick to sample while
-    // zooming, else the page itself (also when enlarging, where sampling does no harm).
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // zooming, else the page itself (also when enlarging, where sampling does no harm). A large
+    // place is filled unfiltered for that moment: filtering it takes longer than a frame.
+    constexpr qint64 kFilteredPixels = 1 << 20;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                          qint64(device.width()) * device.height() <= kFilteredPixels);
     if (!FSharp.isNull() && NeedsSharp(device)) {
         FSharp.setDevicePixelRatio(1);
         painter.drawImage(target, FSharp);
